@@ -362,6 +362,17 @@ Ref<System::Object> ElementAt(System::Array* array, int32_t index)
         SR::RuntimeApiObjectBox(const_cast<SR::RuntimeClass*>(element), data + size_t(index) * element->valueSize));
 }
 
+// Whether the writer writes the value as a list or a map: the kinds WriteCollection takes.
+bool IsCollection(System::Object* value)
+{
+    const Ref<System::Object> object(value);
+    const SR::RuntimeClass* klass = value->GetRuntimeClass();
+    return klass == JsonParser::Map::StaticClass() || !SR::RefCast<JsonParser::ValueList>(object).IsNull() ||
+           !SR::RefCast<JsonParser::Map>(object).IsNull() || (klass->rank == 1 && klass->elementClass != nullptr) ||
+           !SR::RefCast<System::Collections::IList>(object).IsNull() ||
+           !SR::RefCast<System::Collections::IDictionary>(object).IsNull();
+}
+
 // The shortest text that reads back to the same value; to_chars ignores the locale.
 template <class T>
 std::string ShortestText(T value)
@@ -452,6 +463,27 @@ void JsonWriter::WriteNumber(System::Object* boxed)
 }
 
 bool JsonWriter::WriteCollection(System::Object* value)
+{
+    // The reader's limit: deeper text would read as null anyway, and a collection that holds
+    // itself would otherwise recurse until the stack runs out.
+    if (depth >= JsonParser::kMaxDepth)
+    {
+        if (!IsCollection(value))
+            return false;
+        if (!tooDeep)
+            MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(
+                System::String::New("A value nested deeper than 256 levels is written to JSON as null.")));
+        tooDeep = true;
+        Append("null");
+        return true;
+    }
+    ++depth;
+    const bool written = WriteCollectionWithin(value);
+    --depth;
+    return written;
+}
+
+bool JsonWriter::WriteCollectionWithin(System::Object* value)
 {
     auto list = [&](int32_t count, auto&& element) {
         builder->Append(u'[');

@@ -18,7 +18,8 @@
 // hexadecimal digits FormatException; the failure passes to the caller. A document nested deeper
 // than kMaxDepth, where the stack would run out, reads as null with one warning. Encoding writes
 // no spaces, escapes every unit outside printable ASCII, and numbers with a decimal point
-// whatever the device's language. Any thread, one parser or writer each.
+// whatever the device's language; a list or map nested deeper than kMaxDepth (one that holds
+// itself included) is written as null, with one warning a writer, so what it writes reads back. Any thread, one parser or writer each.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -92,6 +93,9 @@ class JsonWriter final : public System::Object
     MIREL_FIELD_F(Ref<System::Text::StringBuilder>, builder, Mirel::ScriptRuntime::kFieldPrivate) =
         Mirel::ScriptRuntime::New<System::Text::StringBuilder>();
     MIREL_FIELD_F(bool, pluginSyntax, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    // The lists and maps open around the value being written, and whether the limit was passed.
+    MIREL_FIELD_F(int32_t, depth, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    MIREL_FIELD_F(bool, tooDeep, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     void WriteValue(Ref<System::Object> value);
     void WriteString(Ref<System::String> text);
@@ -103,8 +107,10 @@ class JsonWriter final : public System::Object
 private:
     void Append(const char* ascii);
     void WriteNumber(System::Object* boxed);
-    // False when the value is no list, array or map.
+    // False when the value is no list, array or map; past the reader's nesting limit a
+    // collection is written as null.
     bool WriteCollection(System::Object* value);
+    bool WriteCollectionWithin(System::Object* value);
 };
 
 // The plugin syntax's parser and writer are the shared ones with that option set.

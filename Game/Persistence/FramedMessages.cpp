@@ -11,7 +11,7 @@ uint32_t ReadFramePrefix(const uint8_t* at)
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
-std::string CheckTwoFramedMessages(const uint8_t* data, uint64_t size, const char* bodyName)
+std::string CheckTwoFramedMessages(const uint8_t* data, uint64_t size, const char* bodyName, bool wholeData)
 {
     const uint64_t prefix = kFramePrefixSize;
     if (size < prefix)
@@ -27,6 +27,8 @@ std::string CheckTwoFramedMessages(const uint8_t* data, uint64_t size, const cha
     if (body > size - bodyAt - prefix)
         return std::string(bodyName) + "'s length of " + std::to_string(body) + " passes the " +
                std::to_string(size - bodyAt - prefix) + " bytes that follow it.";
+    if (wholeData && body < size - bodyAt - prefix)
+        return std::to_string(size - bodyAt - prefix - body) + " bytes follow " + std::string(bodyName) + ".";
     return {};
 }
 

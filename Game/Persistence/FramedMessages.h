@@ -15,9 +15,10 @@ constexpr uint64_t kFramePrefixSize = 4;
 
 uint32_t ReadFramePrefix(const uint8_t* at);
 
-// Empty when both prefixes and the messages they announce lie within the bytes, else why not,
-// naming the second message `bodyName` ("the bridge", "the recording").
-std::string CheckTwoFramedMessages(const uint8_t* data, uint64_t size, const char* bodyName);
+// Empty when both prefixes and the messages they announce lie within the bytes (and, with
+// `wholeData`, end them: bytes after the second message are damage), else why not, naming the
+// second message `bodyName` ("the bridge", "the recording").
+std::string CheckTwoFramedMessages(const uint8_t* data, uint64_t size, const char* bodyName, bool wholeData = false);
 
 // One error line in the script log.
 void LogFramedMessageError(const std::string& text);

@@ -422,6 +422,22 @@ Ref<ByteArray> LocalFileStore::Read(Ref<String> name)
     return File::ReadAllBytes(GetContainedPath(name));
 }
 
+Ref<ByteArray> LocalFileStore::ReadKeptCopy(Ref<String> name)
+{
+    const Ref<String> path = GetContainedPath(name);
+    std::string folder;
+    std::string leaf;
+    SplitFolder(SystemPathText(path), folder, leaf);
+    if (leaf.empty())
+        return nullptr;
+    // Only a plain file: the kept copy is always one the store renamed there itself.
+    const std::string keptCopy = folder + "/" + KeptCopyName(leaf);
+    struct stat status;
+    if (::lstat(keptCopy.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    return File::ReadAllBytes(Utf8(keptCopy));
+}
+
 Ref<ByteArray> LocalFileStore::ReadAtMost(Ref<String> name, int32_t maxLength)
 {
     const Ref<String> path = GetContainedPath(name);

@@ -22,8 +22,8 @@
 // or the new content. Processes saving one name take turns on a hidden lock file beside it, and no
 // file is written once it holds a name of the store's, so a reader never sees a file change. The
 // rename exchanges the two files, and the replaced content is kept under a hidden name until the
-// next write of that name replaces it; hidden names of long names stay within the name limit.
-// Delete removes that kept copy with the file. Names may come from lists that other devices
+// next write of that name replaces it (ReadKeptCopy reads it back); hidden names of long names stay
+// within the name limit. Delete removes that kept copy with the file. Names may come from lists that other devices
 // wrote: every call that touches the disk acts only strictly inside the persistent data path, after
 // resolving "..", other rooted paths and links, and raises ArgumentException for any other name.
 // Without a persistent data path nothing exists and every other call raises IOException.
@@ -77,6 +77,9 @@ class LocalFileStore final : public System::Object
     // file (a FIFO is opened without waiting for a writer, a link to a device is refused) and for
     // a file longer than maxLength bytes.
     static Ref<ByteArray> ReadAtMost(Ref<String> name, int32_t maxLength);
+    // The content the last write of the name replaced (its kept copy), for a reader whose file
+    // does not read; null when there is no kept copy.
+    static Ref<ByteArray> ReadKeptCopy(Ref<String> name);
     static void Write(Ref<String> name, Ref<ByteArray> bytes);
     static void Delete(Ref<String> name);
     // Moves the file (or whatever is) at the name aside to the first free name of "<name><suffix>",
@@ -123,6 +126,7 @@ class LocalFileStore final : public System::Object
     MIREL_METHOD(Exists)
     MIREL_METHOD(Read)
     MIREL_METHOD(ReadAtMost)
+    MIREL_METHOD(ReadKeptCopy)
     MIREL_METHOD(Write)
     MIREL_METHOD(Delete)
     MIREL_METHOD(MoveAside)

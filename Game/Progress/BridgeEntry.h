@@ -47,12 +47,17 @@ class BridgeEntry final : public BridgeEntryBase
     static const char* NameRefusal(const Ref<System::String>& name) { return EntryNames::Refusal(name); }
 };
 
-// What the level registry reads of the saved-bridge file store: whether an entry's file is there.
+// What the level registry reads of the saved-bridge file store: whether an entry's file is there,
+// and the bridge file of a level that no entry names any more (a damaged profile's id).
 class IBridgeEntryFiles
 {
     MIREL_INTERFACE(IBridgeEntryFiles, "Game", "IBridgeEntryFiles")
     virtual bool Exists(Ref<BridgeEntry> entry) = 0;
+    // The id of a file named as the level's new entries are that no bridge or replay entry of the
+    // level names and that holds a bridge, the latest written of several; null when there is none.
+    virtual Ref<System::String> FindUnnamedBridgeId(Ref<LevelRecord> level) = 0;
     MIREL_METHOD(Exists)
+    MIREL_METHOD(FindUnnamedBridgeId)
 
 protected:
     ~IBridgeEntryFiles() = default;

@@ -195,8 +195,20 @@ void LevelRegistry::DropMissingFiles(const Ref<LevelRecord>& level)
         };
         if (Ref<BridgeEntry> current = level->currentBridgeEntry; !current.IsNull() && !bridgeStore->Exists(current))
         {
-            level->DropCurrentBridgeEntry();
-            logDropped(current);
+            // A damaged id leaves the slot's file named by nothing: the slot takes it back.
+            if (Ref<System::String> found = bridgeStore->FindUnnamedBridgeId(level); !found.IsNull())
+            {
+                const std::string line = kBridgeFileFound + LevelEntryFiles::IdText(current->get_Id()) + " -> " +
+                                         found->ToUTF8();
+                MirelEngine::Debug::DebugLogWarningMessage(
+                    Ref<System::Object>(System::String::New(line.c_str(), line.size())));
+                current->get_Message()->id = found;
+            }
+            else
+            {
+                level->DropCurrentBridgeEntry();
+                logDropped(current);
+            }
         }
         Ref<LevelRecord::BridgeEntryList> bridges = level->get_BridgeEntries();
         for (int32_t i = bridges->Count() - 1; i >= 0; --i)

@@ -48,6 +48,9 @@ class LevelRegistry final : public Tarnwell::InjectableBehaviour,
     static constexpr const char* kReplayFileMissing = "The replay file is missing; dropped the replay entry ";
     // The same for a bridge, the level's slot or a saved one.
     static constexpr const char* kBridgeFileMissing = "The bridge file is missing; dropped the bridge entry ";
+    // The log line of a slot whose file is missing and that takes back its level's bridge file no
+    // entry names, before the old and the new id.
+    static constexpr const char* kBridgeFileFound = "The bridge file is missing; the slot takes the level's unnamed bridge file: ";
     // What CompleteFirstOpenLevel gives as the best score.
     static constexpr int32_t kCompletedBestScore = 10000;
 

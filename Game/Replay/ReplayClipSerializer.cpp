@@ -152,7 +152,8 @@ Ref<ReplayClip> ReplayClipSerializer::Deserialize(Ref<ByteArray> bytes)
         LogFramedMessageError(std::string(kReadFailedPrefix) + error);
         return nullptr;
     }
-    const std::string framing = CheckTwoFramedMessages(stream.data(), stream.size(), "the recording");
+    // The writer writes the two messages and nothing after them.
+    const std::string framing = CheckTwoFramedMessages(stream.data(), stream.size(), "the recording", true);
     if (!framing.empty())
     {
         LogFramedMessageError(std::string(kReadFailedPrefix) + framing);

@@ -252,6 +252,10 @@ bool SystemSolver::Build(const RadSystemCore& core, const InputWorkspace* worksp
     m_Points = workspace ? workspace->points : nullptr;
     const uint32_t samples = m_SampleCount;
     const uint32_t clusters = m_ClusterCount;
+    // Every cluster holds at least one of the points that name it; a larger count comes from a
+    // damaged file and would size the per-cluster arrays below from nothing.
+    if (clusters > samples)
+        return false;
 
     for (uint32_t i = 0; i < samples; ++i)
         if (m_Points[i].texelX >= uint32_t(core.outputWidth) || m_Points[i].texelY >= uint32_t(core.outputHeight) ||

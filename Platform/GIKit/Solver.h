@@ -110,7 +110,9 @@ class SystemSolver
 {
 public:
     // False for data that does not fit together: a visibility block whose layout is damaged or
-    // whose sample count is not the workspace's, a sample whose texel lies outside the outputs.
+    // whose sample count is not the workspace's, a sample whose texel lies outside the outputs, a
+    // workspace with more clusters than samples (each cluster holds a sample that names it; refused
+    // before anything is sized by the count).
     bool Build(const RadSystemCore& core, const InputWorkspace* workspace, const PrecomputedVisibilityData* visibility);
 
     // Points every transfer at the exitance it reads; find(guid) gives a system's solver or null.

@@ -105,6 +105,15 @@ void ApplyValue(GraphNode& node, const int32_t* ints, const float* floats)
         node.floats[c] = ints ? static_cast<float>(ints[c]) : floats[c];
 }
 
+// The lowest UID (never 0) that neither set holds. The sets hold far fewer UIDs than there are.
+uint32_t LowestFreeUid(const std::unordered_set<uint32_t>& taken, const std::unordered_set<uint32_t>& alsoTaken)
+{
+    uint32_t uid = 1;
+    while (taken.count(uid) != 0 || alsoTaken.count(uid) != 0)
+        ++uid;
+    return uid;
+}
+
 class EvaluatorKit final : public Kit
 {
 public:
@@ -149,20 +158,34 @@ public:
             return kBadArgument;
 
         // A renumbered UID lies above every UID taken so far and every UID of this graph, so it
-        // collides with nothing, now or later in the graph.
+        // collides with nothing, now or later in the graph. Past the largest UID (a graph may use
+        // it) it is the lowest UID that neither this graph nor an earlier push holds.
         uint32_t next = handle.highestUid;
+        std::unordered_set<uint32_t> graphUids;
         for (const GraphNode& node : graph.nodes)
+        {
             next = std::max(next, node.uid);
+            graphUids.insert(node.uid);
+        }
         for (const GraphOutput& output : graph.outputs)
+        {
             next = std::max(next, output.uid);
+            graphUids.insert(output.uid);
+        }
+        const auto fresh = [&] {
+            uint32_t uid = next < UINT32_MAX ? ++next : LowestFreeUid(handle.taken, graphUids);
+            graphUids.insert(uid);
+            return uid;
+        };
         std::vector<std::pair<uint32_t, uint32_t>> renamedNodes;
         std::vector<std::pair<UidKind, std::pair<uint32_t, uint32_t>>> collisions;
         for (GraphNode& node : graph.nodes)
             if ((node.flags & kNodeIsInput) != 0 && handle.taken.count(node.uid) != 0)
             {
-                renamedNodes.emplace_back(node.uid, ++next);
-                collisions.push_back({UidKind::kInput, {node.uid, next}});
-                node.uid = next;
+                const uint32_t uid = fresh();
+                renamedNodes.emplace_back(node.uid, uid);
+                collisions.push_back({UidKind::kInput, {node.uid, uid}});
+                node.uid = uid;
             }
         for (GraphNode& node : graph.nodes)
             for (uint32_t& source : node.sources)
@@ -182,8 +205,9 @@ public:
                 }
             if (handle.taken.count(output.uid) != 0)
             {
-                collisions.push_back({UidKind::kOutput, {output.uid, ++next}});
-                output.uid = next;
+                const uint32_t uid = fresh();
+                collisions.push_back({UidKind::kOutput, {output.uid, uid}});
+                output.uid = uid;
             }
         }
         const auto graphIndex = static_cast<uint32_t>(handle.block.graphs.size());
@@ -230,7 +254,7 @@ public:
                 return kBadArgument;
             formatted.graph = it->second;
         }
-        formatted.uid = ++handle.highestUid;
+        formatted.uid = handle.highestUid < UINT32_MAX ? ++handle.highestUid : LowestFreeUid(handle.taken, {});
         handle.taken.insert(formatted.uid);
         handle.block.formatted.push_back(formatted);
         *newUid = formatted.uid;

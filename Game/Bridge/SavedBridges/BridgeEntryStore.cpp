@@ -1,7 +1,9 @@
 #include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 
+#include "Game/Persistence/FramedMessages.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Progress/LevelEntryFiles.h"
+#include "Game/Progress/WorldRecord.h"
 #include "Game/Utilities/ExceptionText.h"
 #include "Game/Utilities/Logging/LogLines.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
@@ -9,8 +11,11 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <unordered_set>
 
 namespace Game
 {
@@ -87,6 +92,63 @@ bool BridgeEntryStore::Exists(Ref<BridgeEntry> entry)
     if (entry.IsNull())
         SR::Raise<System::ArgumentNullException>("entry");
     return LevelEntryFiles::Exists(entry->get_Level(), entry->get_Id(), kEntryKind, kNoFileNamePrefix);
+}
+
+Ref<System::String> BridgeEntryStore::FindUnnamedBridgeId(Ref<LevelRecord> level)
+{
+    if (level.IsNull() || level->get_World().IsNull())
+        return nullptr;
+    const std::string prefix =
+        Persistence::ProfileStore::GetLevelPathPrefix(level->get_World()->get_Progress(), level->get_Progress())
+            ->ToUTF8() +
+        Persistence::ProfileStore::kLevelPathSeparator;
+    const size_t slash = prefix.find_last_of('/');
+    if (slash == std::string::npos)
+        return nullptr;
+    std::unordered_set<std::string> named;
+    const auto name = [&](const Ref<System::String>& id) {
+        if (!id.IsNull())
+            named.insert(id->ToUTF8());
+    };
+    if (!level->currentBridgeEntry.IsNull())
+        name(level->currentBridgeEntry->get_Id());
+    for (const Ref<BridgeEntry>& entry : *level->get_BridgeEntries())
+        name(entry->get_Id());
+    for (const Ref<ReplayEntry>& entry : *level->get_ReplayEntries())
+        name(entry->get_Id());
+    const std::string leafPrefix = prefix.substr(slash + 1);
+    std::string found;
+    std::filesystem::file_time_type foundTime;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(prefix.substr(0, slash), error), end; !error && it != end;
+         it.increment(error))
+    {
+        const std::string leaf = it->path().filename().string();
+        if (leaf.size() != leafPrefix.size() + 36 || leaf.compare(0, leafPrefix.size(), leafPrefix) != 0)
+            continue;
+        const std::string id = leaf.substr(leafPrefix.size());
+        std::error_code status;
+        if (!IsNewEntryId(id) || named.count(id) != 0 || !it->is_regular_file(status))
+            continue;
+        try
+        {
+            Ref<ByteArray> bytes = LocalFileStore::ReadAtMost(Text(it->path().string()), kMaxFileLength);
+            if (!Persistence::CheckTwoFramedMessages(bytes->Data(), uint64_t(bytes->GetLength()), "the bridge", true)
+                     .empty())
+                continue;
+        }
+        catch (const SR::ManagedException&)
+        {
+            continue;
+        }
+        const std::filesystem::file_time_type time = it->last_write_time(status);
+        if (found.empty() || time > foundTime)
+        {
+            found = id;
+            foundTime = time;
+        }
+    }
+    return found.empty() ? Ref<System::String>() : Text(found);
 }
 
 Ref<BridgeEntryStore::ByteArray> BridgeEntryStore::Read(Ref<BridgeEntry> entry)

@@ -5,6 +5,7 @@
 #include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Progress/BridgeEntry.h"
+#include "Game/Progress/LevelRecord.h"
 #include "Platform/ScriptRuntime/ManagedArray.h"
 #include "Game/Persistence/SavedEntries.h"
 
@@ -56,6 +57,8 @@ class BridgeEntryStore : public BridgeEntryStoreBase, public IBridgeEntryFiles
     static Ref<System::String> PathOf(Ref<BridgeEntry> entry);
     // False, with a warning, for an entry whose id cannot name a file.
     bool Exists(Ref<BridgeEntry> entry) override;
+    // A file holds a bridge here when its two framed messages fill it, within kMaxFileLength.
+    Ref<System::String> FindUnnamedBridgeId(Ref<LevelRecord> level) override;
     // A missing file, anything but a regular file and one longer than kMaxFileLength raise.
     Ref<ByteArray> Read(Ref<BridgeEntry> entry);
     // Read for a load: null, with a warning, when the file cannot be read, which is then held; a
@@ -76,6 +79,7 @@ class BridgeEntryStore : public BridgeEntryStoreBase, public IBridgeEntryFiles
     void RemoveUnfinishedWrites();
     MIREL_METHOD(PathOf)
     MIREL_METHOD(Exists)
+    MIREL_METHOD(FindUnnamedBridgeId)
     MIREL_METHOD(Read)
     MIREL_METHOD(ReadForLoad)
     MIREL_METHOD(KeepAside)

@@ -23,6 +23,8 @@ class CloudContext final : public System::Object
     MIREL_FIELD(Ref<MirelEngine::MonoBehaviour>, monoBehaviour);
     MIREL_FIELD(Ref<ICloudStore>, store);
     MIREL_FIELD(int32_t, attempts) = 1;
+    // The cloud file operations of transfers that failed for good (each also logged).
+    MIREL_FIELD(int32_t, failedOperations) = 0;
 };
 
 // The base of the components that sync through the cloud: by default they take their provider from

@@ -8,6 +8,7 @@
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -142,8 +143,13 @@ Ref<System::String> ICloudDocumentStore::ContainerPathFrom(Ref<System::String> t
         if (local.front() != '/')
             local.insert(local.begin(), '/');
     }
+    // A NUL ends the path for the system: the rest would name another folder than the text.
+    if (local.find('\0') != std::string::npos)
+        return Text("");
+    // A run of slashes names what one does: one slash at the start (taken off) and one at the end.
+    local.erase(std::unique(local.begin(), local.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+                local.end());
     local.erase(0, 1);
-    // One slash at the end, not two.
     if (local.empty() || local.back() != '/')
         local += '/';
     return Text(local);

@@ -37,9 +37,11 @@ Ref<Callback> Nothing()
     return Callback::FromLambda([](Ref<ICloudOperation>) {});
 }
 
-Ref<Callback> FileFailure(const char* what, Ref<System::String> name)
+// Counted on the context, so that a transfer knows whether every file went through.
+Ref<Callback> FileFailure(const Ref<CloudContext>& context, const char* what, Ref<System::String> name)
 {
-    return Callback::FromLambda([what, name](Ref<ICloudOperation> operation) {
+    return Callback::FromLambda([context, what, name](Ref<ICloudOperation> operation) {
+        ++context->failedOperations;
         LogError(std::string(what) + " \"" + Utf8(name) + "\" failed: " + ErrorOf(operation));
     });
 }
@@ -175,8 +177,10 @@ Routine CloudFileRoutines::ListRemoteFiles(Ref<CloudContext> context, Ref<NameLi
                 if (ShouldSync(name))
                     result->Add(name);
         }),
-        Callback::FromLambda(
-            [](Ref<ICloudOperation> operation) { LogError("Cloud listing failed: " + ErrorOf(operation)); }));
+        Callback::FromLambda([context](Ref<ICloudOperation> operation) {
+            ++context->failedOperations;
+            LogError("Cloud listing failed: " + ErrorOf(operation));
+        }));
 }
 
 Routine CloudFileRoutines::CheckRemoteFiles(Ref<CloudContext> context, Ref<NameList> names, Ref<NameList> result)
@@ -201,7 +205,7 @@ Routine CloudFileRoutines::CheckRemoteFile(Ref<CloudContext> context, Ref<System
                           if (operation->Value)
                               result->Add(name);
                       }),
-                      FileFailure("Cloud check of", name));
+                      FileFailure(context, "Cloud check of", name));
     handle->IsDone = true;
 }
 
@@ -213,7 +217,7 @@ Routine CloudFileRoutines::ResolveRemoteFile(Ref<CloudContext> context, Ref<Syst
                       Callback::FromLambda([name](Ref<ICloudOperation>) {
                           LogLine("Cloud file resolved \"" + Utf8(name) + "\"");
                       }),
-                      FileFailure("Cloud resolve of", name));
+                      FileFailure(context, "Cloud resolve of", name));
     handle->IsDone = true;
 }
 
@@ -254,6 +258,25 @@ Routine CloudFileRoutines::DownloadAll(Ref<CloudContext> context, Ref<System::St
             .Get());
 }
 
+Routine CloudFileRoutines::KeepRemoteCopies(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names)
+{
+    const Ref<System::String> kept = Text(Utf8(root) + kCloudCopiesFolder + "/");
+    LogLine("Cloud copies of " + std::to_string(names->get_Count()) + " files kept in " + Utf8(kept));
+    if (names->get_Count() == 0)
+        co_return;
+    const Ref<System::String> folder = Text(LocalRoot(context, kept));
+    if (!LocalFileStore::DirectoryExists(folder))
+        LocalFileStore::CreateDirectory(folder);
+    co_yield Ref<System::Object>(
+        context->monoBehaviour
+            ->StartCoroutine(RunAllInParallel(
+                context->monoBehaviour, names,
+                HandleRoutineFactory::FromLambda([context, kept](Ref<System::String> name, Ref<CompletionHandle> handle) {
+                    return DownloadFile(context, kept, name, handle);
+                })))
+            .Get());
+}
+
 Routine CloudFileRoutines::DeleteRemoteAll(Ref<CloudContext> context, Ref<NameList> names)
 {
     LogLine("Cloud delete of " + std::to_string(names->get_Count()) + " files");
@@ -274,7 +297,7 @@ Routine CloudFileRoutines::UploadFile(Ref<CloudContext> context, Ref<System::Str
     Ref<ByteArray> bytes = LocalFileStore::Read(local);
     Ref<ICloudStore> store = context->store;
     co_yield RunRetry(context, Start::FromLambda([store, name, bytes] { return store->Write(name, bytes); }),
-                      Nothing(), FileFailure("Cloud upload of", name));
+                      Nothing(), FileFailure(context, "Cloud upload of", name));
     LocalFileStore::Write(local, bytes);
     handle->IsDone = true;
 }
@@ -287,7 +310,7 @@ Routine CloudFileRoutines::DownloadFile(Ref<CloudContext> context, Ref<System::S
                       Callback::FromLambda([context, root, name](Ref<ICloudOperation> operation) {
                           SaveDownloaded(context, operation, root, name);
                       }),
-                      FileFailure("Cloud download of", name));
+                      FileFailure(context, "Cloud download of", name));
     handle->IsDone = true;
 }
 
@@ -296,7 +319,7 @@ Routine CloudFileRoutines::DeleteRemoteFile(Ref<CloudContext> context, Ref<Syste
 {
     Ref<ICloudStore> store = context->store;
     co_yield RunRetry(context, Start::FromLambda([store, name] { return store->Delete(name); }), Nothing(),
-                      FileFailure("Cloud delete of", name));
+                      FileFailure(context, "Cloud delete of", name));
     handle->IsDone = true;
 }
 

@@ -11,7 +11,7 @@
 #include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 
 // The per-file steps of a cloud transfer (one cloud operation per file, retried the context's
-// attempts, then one error line naming the file; the other files go on) and the names that never
+// attempts, then one error line naming the file and a count on the context; the other files go on) and the names that never
 // take part in one. A cloud name comes from another device's listing, so before a download touches
 // the disk the name must be a plain relative path: no empty, "." or ".." part, no leading slash or
 // backslash, no drive letter, no control character. Main thread.
@@ -91,6 +91,12 @@ class CloudFileRoutines final : public System::Object
     static Routine UploadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
     static Routine DownloadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
     static Routine DeleteRemoteAll(Ref<CloudContext> context, Ref<NameList> names);
+    // The folder under the save root that keeps the cloud's copies a replace of the cloud is about
+    // to delete (its name is one the sync ignores, so it stays on this device).
+    static constexpr const char* kCloudCopiesFolder = "~CloudCopies";
+    // Downloads the cloud's files into kCloudCopiesFolder (made when missing) under root, over the
+    // copies an earlier replace kept there; not stamped.
+    static Routine KeepRemoteCopies(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
     // The local bytes are written back after the cloud write, whether it succeeded or not.
     static Routine UploadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
                               Ref<Tarnwell::CompletionHandle> handle);
@@ -114,6 +120,7 @@ class CloudFileRoutines final : public System::Object
     MIREL_METHOD(UploadAll)
     MIREL_METHOD(DownloadAll)
     MIREL_METHOD(DeleteRemoteAll)
+    MIREL_METHOD(KeepRemoteCopies)
     MIREL_METHOD(UploadFile)
     MIREL_METHOD(DownloadFile)
     MIREL_METHOD(DeleteRemoteFile)

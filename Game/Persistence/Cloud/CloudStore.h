@@ -226,8 +226,8 @@ class ICloudDocumentStore : public MirelEngine::MonoBehaviour, public ICloudStor
     static Ref<System::String> Unmangle(Ref<System::String> name);
     // The container path from the plugin's answer: a well-formed absolute file URI (kSchemePrefix,
     // an empty or "localhost" host, percent escapes decoded) or a local path gives that path
-    // without its leading slash and with a slash at its end; empty text, or a malformed URI, gives
-    // the empty text.
+    // with each run of slashes made one, without its leading slash and with one slash at its end;
+    // empty text, a path holding a NUL, or a malformed URI, gives the empty text.
     static Ref<System::String> ContainerPathFrom(Ref<System::String> text);
     // The list routine's name for one of the plugin's full paths: backslashes made slashes, leading
     // slashes trimmed, the container's part taken off, a placeholder's hidden mark and suffix taken

@@ -159,6 +159,14 @@ Routine CloudSync::Execute(int32_t argument)
                                          : TransferMode::kPullOrSeed;
     co_yield Wait(TransferRoutine(mode));
     LogLine("Cloud sync transfer " + std::to_string(argument) + " finished");
+    // Only the conflict's answer replaces one side; the conflict is settled once that went through.
+    if (mode != TransferMode::kPullOrSeed)
+    {
+        if (!worker.IsNull() && worker->get_Succeeded())
+            CloudConflictFlag::SetConflictFlag(0);
+        else
+            LogLine("Cloud sync conflict stays open: the transfer did not go through");
+    }
 }
 
 Routine CloudSync::TransferRoutine(int32_t mode)
@@ -196,7 +204,8 @@ Routine CloudSync::ResolveConflictRoutine()
 {
     LogLine("Cloud sync resolves a conflict");
     SetState(CloudSyncState::kResolvingConflict);
-    CloudConflictFlag::SetConflictFlag(0);
+    // The flag stays set until the answer's transfer has gone through: a process that ends before
+    // then asks again at its next start.
     Ref<ConflictChoice> choice = SR::New<ConflictChoice>();
     if (!ResolveConflict.IsNull())
         if (Routine asked = ResolveConflict->Invoke(choice); !asked.IsNull())

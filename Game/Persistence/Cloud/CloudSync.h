@@ -13,8 +13,10 @@
 // decides when the local files and the cloud copy are brought together and in which direction,
 // and puts a conflict to the player: when local files changed while the cloud was unavailable, or
 // when a remote change list would download over a local copy newer than the cloud's, both copies
-// are kept, the conflict flag is set and the player chooses. Only Ready takes new work. Main thread
-// routines.
+// are kept, the conflict flag is set and the player chooses. The flag is cleared only once the
+// chosen transfer has gone through (a replace of the cloud first keeps the cloud's files in the save
+// root's cloud-copies folder), so an answer that failed, or a process that ended while asking,
+// asks again. Only Ready takes new work. Main thread routines.
 namespace Game::Persistence
 {
 

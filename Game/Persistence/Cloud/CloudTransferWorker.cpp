@@ -76,12 +76,14 @@ Routine CloudTransferWorker::Sync(int32_t mode)
     ReportProgress(0);
     if (busy)
         SR::Raise<System::InvalidOperationException>(kBusyMessage);
+    succeeded = false;
     if (!context->store->get_IsAvailable())
     {
         ReportProgress(6);
         co_return;
     }
     busy = true;
+    context->failedOperations = 0;
     LogLine("Cloud transfer mode " + std::to_string(mode));
     Ref<System::String> root = Text(SaveFileStore::GetRootPath()->ToUTF8() + "/");
     Ref<NameList> local = ListLocalFiles(root);
@@ -114,7 +116,9 @@ Routine CloudTransferWorker::Sync(int32_t mode)
         co_yield Wait(ReplaceCloud(root, local, remote));
     else if (mode == TransferMode::kReplaceLocal)
         co_yield Wait(ReplaceLocal(root, local, remote));
-    LogLine("Cloud transfer done");
+    succeeded = context->failedOperations == 0;
+    LogLine(succeeded ? std::string("Cloud transfer done")
+                      : "Cloud transfer done; " + std::to_string(context->failedOperations) + " operations failed");
     busy = false;
 }
 
@@ -132,6 +136,15 @@ Routine CloudTransferWorker::PullOrSeed(Ref<System::String> root, Ref<NameList> 
 Routine CloudTransferWorker::ReplaceCloud(Ref<System::String> root, Ref<NameList> local, Ref<NameList> remote)
 {
     LogLine("Cloud transfer replaces the cloud");
+    // The other device's saves stay on this one: a copy that cannot be kept leaves the cloud as it is.
+    co_yield Wait(CloudFileRoutines::KeepRemoteCopies(context, root, remote));
+    if (context->failedOperations > 0)
+    {
+        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(
+            Text("Cloud transfer leaves the cloud as it is: not every cloud file could be kept here").Get()));
+        ReportProgress(6);
+        co_return;
+    }
     co_yield Wait(CloudFileRoutines::DeleteRemoteAll(context, remote));
     ReportProgress(5);
     co_yield Wait(CloudFileRoutines::UploadAll(context, root, local));

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 // Brings the save root and the cloud store together in one of three directions: pull the cloud's
-// files (or seed an empty cloud with the local ones), replace the cloud's files with the local ones,
-// or download the cloud's files over the local ones. Progress runs 0 to 1 in sixths over a sync.
+// files (or seed an empty cloud with the local ones), replace the cloud's files with the local ones
+// (once every cloud file is kept in the save root's cloud-copies folder; otherwise the cloud is
+// left as it is), or download the cloud's files over the local ones. Progress runs 0 to 1 in sixths over a sync.
 // Beside it the lister of the local save files. Main thread routines on the context's host.
 namespace Game::Persistence
 {
@@ -44,6 +45,7 @@ class CloudTransferWorker final : public System::Object
     static constexpr const char* kBusyMessage = "A cloud transfer is already running.";
 
     MIREL_FIELD_F(bool, busy, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    MIREL_FIELD_F(bool, succeeded, Mirel::ScriptRuntime::kFieldPrivate) = false;
     MIREL_FIELD_F(Ref<CloudContext>, context, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Mirel::ScriptRuntime::Event<void(float)>, Progress, Mirel::ScriptRuntime::kFieldPrivate);
 
@@ -57,6 +59,8 @@ class CloudTransferWorker final : public System::Object
     void add_Progress(Ref<ProgressHandler> handler) { Progress += handler.Get(); }
     void remove_Progress(Ref<ProgressHandler> handler) { Progress -= handler.Get(); }
     bool IsBusy() const { return busy; }
+    // Whether the last sync that ended ran with the store available and no cloud operation failed.
+    bool get_Succeeded() const { return succeeded; }
 
     MIREL_METHOD(Sync)
     MIREL_METHOD(ListLocalFiles)

@@ -136,6 +136,74 @@ void XboxPrefsFileStore::Write(Ref<ByteArray> bytes)
         sync->Write(GetPath(), bytes);
 }
 
+Ref<System::String> XboxPrefsFileStore::GetKeptAsidePath(int32_t index)
+{
+    const std::string path =
+        GetPath()->ToUTF8() + kCorruptSuffix + (index == 0 ? std::string() : "." + std::to_string(index));
+    return Ref<System::String>(System::String::New(path.c_str(), path.size()));
+}
+
+// The copies beside the local file: the cloud's copy of the file is left as it is.
+Ref<ByteArray> XboxPrefsFileStore::ReadPrevious()
+{
+    try
+    {
+        return LocalFileStore::ReadKeptCopy(GetPath());
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError("The preferences' previous copy could not be read: " + MessageOf(failure));
+        return nullptr;
+    }
+}
+
+bool XboxPrefsFileStore::MoveAsideUnreadable()
+{
+    const std::string refusal = "The unreadable preferences file could not be kept aside: ";
+    try
+    {
+        const Ref<System::String> kept = LocalFileStore::MoveAside(
+            GetPath(), Ref<System::String>(System::String::New(kCorruptSuffix)), kKeptAsideLimit);
+        if (!kept.IsNull())
+        {
+            LogInfo("The unreadable preferences file is kept as " + kept->ToUTF8());
+            return true;
+        }
+        LogError(refusal + "the " + std::to_string(kKeptAsideLimit) + " names for kept copies beside it are taken.");
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError(refusal + MessageOf(failure));
+    }
+    return false;
+}
+
+bool XboxPrefsFileStore::HasKeptAside()
+{
+    for (int32_t index = 0; index < kKeptAsideLimit; ++index)
+        if (LocalFileStore::Exists(GetKeptAsidePath(index)))
+            return true;
+    return false;
+}
+
+void XboxPrefsFileStore::RemoveKeptAside()
+{
+    for (int32_t index = 0; index < kKeptAsideLimit; ++index)
+    {
+        const Ref<System::String> path = GetKeptAsidePath(index);
+        try
+        {
+            if (LocalFileStore::Exists(path))
+                LocalFileStore::Delete(path);
+        }
+        catch (const SR::ManagedException& failure)
+        {
+            LogError("The kept-aside preferences file " + path->ToUTF8() + " could not be removed: " +
+                     MessageOf(failure));
+        }
+    }
+}
+
 // --- XboxPrefsStore ---
 
 Ref<Tarnwell::DependencySet> XboxPrefsStore::DeclareDependencies()
@@ -154,27 +222,42 @@ Ref<XboxPrefsModel> XboxPrefsStore::Model()
     return model;
 }
 
+Ref<XboxPrefsModel> XboxPrefsStore::ModelToChange()
+{
+    Ref<XboxPrefsModel> changed = Model();
+    saveAfterChange = false;
+    return changed;
+}
+
+Ref<XboxPrefsModel> XboxPrefsStore::ReadModel(const Ref<ByteArray>& bytes)
+{
+    Ref<XboxPrefsModel> read;
+    if (bytes.IsNull() || !serializer->TryDeserialize(bytes, read))
+        return nullptr;
+    return read;
+}
+
 void XboxPrefsStore::SetBool(Ref<System::String> key, bool value)
 {
-    Model()->SetBool(key, value);
+    ModelToChange()->SetBool(key, value);
     NotifyChanged();
 }
 
 void XboxPrefsStore::SetString(Ref<System::String> key, Ref<System::String> value)
 {
-    Model()->SetString(key, value);
+    ModelToChange()->SetString(key, value);
     NotifyChanged();
 }
 
 void XboxPrefsStore::SetInt(Ref<System::String> key, int32_t value)
 {
-    Model()->SetInt(key, value);
+    ModelToChange()->SetInt(key, value);
     NotifyChanged();
 }
 
 void XboxPrefsStore::SetFloat(Ref<System::String> key, float value)
 {
-    Model()->SetFloat(key, value);
+    ModelToChange()->SetFloat(key, value);
     NotifyChanged();
 }
 
@@ -204,31 +287,62 @@ Ref<System::String> XboxPrefsStore::GetString(Ref<System::String> key)
 void XboxPrefsStore::Load()
 {
     LogInfo("Loading the preferences");
-    if (fileStore->Exists())
+    saveAfterChange = false;
+    const bool exists = fileStore->Exists();
+    if (exists)
     {
-        Ref<XboxPrefsModel> read;
-        if (serializer->TryDeserialize(fileStore->Read(), read))
+        Ref<ByteArray> bytes;
+        try
+        {
+            bytes = fileStore->Read();
+        }
+        catch (const SR::ManagedException& failure)
+        {
+            LogError("The preferences file could not be read: " + MessageOf(failure));
+        }
+        Ref<XboxPrefsModel> read = ReadModel(bytes);
+        if (!read.IsNull())
         {
             model = read;
+            // The file reads again: what was kept of an earlier damaged one has served.
+            fileStore->RemoveKeptAside();
             loaded = true;
             NotifyChanged();
             return;
         }
-        LogError("The preferences file could not be read; a new one replaces it.");
+        // Kept for repair: the damaged file may hold values newer than any copy that reads.
+        LogError("The preferences file could not be read; it is kept aside and the copy its last save replaced "
+                 "is tried.");
+        fileStore->MoveAsideUnreadable();
     }
+    // A file moved aside by an earlier load leaves its previous copy, and perhaps only that.
+    const Ref<ByteArray> previous = fileStore->ReadPrevious();
+    Ref<XboxPrefsModel> read = ReadModel(previous);
+    if (!read.IsNull())
+        LogInfo("The preferences are loaded from the copy the file's last save replaced.");
+    else if (exists || !previous.IsNull() || fileStore->HasKeptAside())
+        LogError("No saved copy of the preferences reads; they start empty, and nothing is saved until a value "
+                 "changes.");
     else
+    {
         LogInfo("There is no preferences file yet; a new one is made.");
-    model = SR::New<XboxPrefsModel>();
-    Ref<ByteArray> bytes;
-    if (serializer->TrySerialize(model, bytes))
-        fileStore->Write(bytes);
+        model = SR::New<XboxPrefsModel>();
+        Ref<ByteArray> bytes;
+        if (serializer->TrySerialize(model, bytes))
+            fileStore->Write(bytes);
+        loaded = true;
+        NotifyChanged();
+        return;
+    }
+    model = read.IsNull() ? SR::New<XboxPrefsModel>() : read;
+    saveAfterChange = true;
     loaded = true;
     NotifyChanged();
 }
 
 void XboxPrefsStore::Save()
 {
-    if (!loaded)
+    if (!loaded || saveAfterChange)
         return;
     Ref<ByteArray> bytes;
     if (serializer->TrySerialize(model, bytes))

@@ -8,10 +8,13 @@
 #include <cstdint>
 
 // The console variant's key/value preferences store, built as the profile is: the store keeps the
-// model and loads it once after its file store and serializer are injected (a missing or unreadable
-// file is replaced by a new empty one at once); value changes stay in memory until its owner calls
-// Save. The file is the persistent data path's kFileName, written through the cloud sync when one is
-// in the scene. Main thread.
+// model and loads it once after its file store and serializer are injected; value changes stay in
+// memory until its owner calls Save. The file is the persistent data path's kFileName, written
+// through the cloud sync when one is in the scene. A missing file with nothing kept of it is
+// replaced by a new empty one at once. A file that does not read is moved aside (kept until a
+// later load of the file succeeds) and the copy its last write replaced is loaded instead, or an
+// empty model when that does not read either; then nothing is written until a value changes, so
+// a save of defaults never takes the place of the player's values. Main thread.
 namespace Game::Persistence
 {
 class CloudSync;
@@ -41,15 +44,32 @@ class XboxPrefsFileStore final : public Tarnwell::InjectableBehaviour
 
     // Stored on consoles: never changed.
     static constexpr const char* kFileName = "prefs.dat";
+    // A file that did not read is kept as "<file>.corrupt", or ".corrupt.1" to ".9" beside an
+    // earlier one; never written over.
+    static constexpr const char* kCorruptSuffix = ".corrupt";
+    static constexpr int32_t kKeptAsideLimit = 10;
 
     bool Exists();
     Ref<ByteArray> Read();
     void Write(Ref<ByteArray> bytes);
     static Ref<System::String> GetPath();
+    // The local copy the file's last write replaced; null when there is none.
+    Ref<ByteArray> ReadPrevious();
+    // Moves the file aside to its first free kept-aside name; false (logged) when it stays.
+    bool MoveAsideUnreadable();
+    // Whether a copy is kept aside; removes them (a failure is logged).
+    bool HasKeptAside();
+    void RemoveKeptAside();
+    static Ref<System::String> GetKeptAsidePath(int32_t index);
     MIREL_METHOD(Exists)
     MIREL_METHOD(Read)
     MIREL_METHOD(Write)
     MIREL_METHOD(GetPath)
+    MIREL_METHOD(ReadPrevious)
+    MIREL_METHOD(MoveAsideUnreadable)
+    MIREL_METHOD(HasKeptAside)
+    MIREL_METHOD(RemoveKeptAside)
+    MIREL_METHOD(GetKeptAsidePath)
 };
 
 class XboxPrefsStore final : public Tarnwell::InjectableBehaviour
@@ -60,6 +80,8 @@ class XboxPrefsStore final : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<XboxPrefsSerializer>, serializer);
     MIREL_FIELD(Ref<XboxPrefsModel>, model);
     MIREL_FIELD_F(bool, loaded, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    // Set by a load that did not read the file: Save writes only once a value has changed.
+    MIREL_FIELD_F(bool, saveAfterChange, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
@@ -75,7 +97,8 @@ class XboxPrefsStore final : public Tarnwell::InjectableBehaviour
     // Null when the key is missing.
     Ref<System::String> GetString(Ref<System::String> key);
     void Load();
-    // Only once loaded; a refused serialization leaves the file as it was.
+    // Only once loaded, and after a load that did not read the file only once a value has
+    // changed; a refused serialization leaves the file as it was.
     void Save();
     bool get_IsLoaded() const { return loaded; }
     void set_IsLoaded(bool value) { loaded = value; }
@@ -91,8 +114,11 @@ class XboxPrefsStore final : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(Save)
 
 private:
-    // Before the first load there is no model: a usage error.
+    // Before the first load there is no model: a usage error. A value about to change.
     Ref<XboxPrefsModel> Model();
+    Ref<XboxPrefsModel> ModelToChange();
+    // The model the bytes hold; null, logged, when they are null or do not read.
+    Ref<XboxPrefsModel> ReadModel(const Ref<ByteArray>& bytes);
 };
 
 } // namespace Game::Persistence

@@ -92,7 +92,10 @@ class BridgeFilesDouble final : public Tarnwell::InjectableBehaviour, public Gam
     MIREL_FIELD(Ref<IdList>, missing);
 
     bool Exists(Ref<Game::BridgeEntry> entry) override;
+    // No unnamed files here.
+    Ref<System::String> FindUnnamedBridgeId(Ref<Game::LevelRecord>) override { return nullptr; }
     MIREL_METHOD(Exists)
+    MIREL_METHOD(FindUnnamedBridgeId)
     Ref<Tarnwell::DependencySet> DeclareDependencies() override { return Empty(); }
     MIREL_METHOD(DeclareDependencies)
 };

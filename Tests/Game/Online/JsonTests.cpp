@@ -205,6 +205,63 @@ TEST_F(JsonTest, EncodesPlainValues)
         }
 }
 
+// The writer keeps the reader's limit: a list or map nested past it, or one that holds itself, is
+// written as null with one warning, rather than running the stack out; what it writes reads back.
+TEST_F(JsonTest, DeepNestingWritesAsNull)
+{
+    const int32_t limit = JsonParser::kMaxDepth;
+    const auto nestedLists = [](int32_t levels) {
+        Ref<JsonParser::ValueList> outer = JsonParser::ValueList::New();
+        Ref<JsonParser::ValueList> inner = outer;
+        for (int32_t i = 1; i < levels; ++i)
+        {
+            Ref<JsonParser::ValueList> next = JsonParser::ValueList::New();
+            inner->Add(Ref<System::Object>(next.GetObject()));
+            inner = next;
+        }
+        return Ref<System::Object>(outer.GetObject());
+    };
+    Ref<JsonParser::ValueList> selfList = JsonParser::ValueList::New();
+    selfList->Add(Ref<System::Object>(selfList.GetObject()));
+    Ref<JsonParser::Map> selfMap = JsonParser::Map::New();
+    selfMap->set_Item(System::String::New("k"), Ref<System::Object>(selfMap.GetObject()));
+    std::string mapText;
+    for (int32_t i = 0; i < limit; ++i)
+        mapText += "{\"k\":";
+    mapText += "null" + std::string(size_t(limit), '}');
+    struct Case
+    {
+        const char* name;
+        Ref<System::Object> value;
+        std::string json;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"at the limit", nestedLists(limit), std::string(size_t(limit), '[') + std::string(size_t(limit), ']'), false},
+        {"one past it", nestedLists(limit + 1),
+         std::string(size_t(limit), '[') + "null" + std::string(size_t(limit), ']'), true},
+        {"a list in itself", Ref<System::Object>(selfList.GetObject()),
+         std::string(size_t(limit), '[') + "null" + std::string(size_t(limit), ']'), true},
+        {"a map in itself", Ref<System::Object>(selfMap.GetObject()), mapText, true},
+    };
+    for (const bool plugin : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (plugin ? " plugin" : " general"));
+            TakeLog();
+            const std::string json = (plugin ? PluginJsonCodec::Encode(c.value) : Json::Serialize(c.value))->ToUTF8();
+            EXPECT_EQ(json, c.json);
+            const std::string log = TakeLog();
+            const size_t warning = log.find("nested deeper than 256 levels is written");
+            EXPECT_EQ(warning != std::string::npos, c.warns);
+            if (warning != std::string::npos)
+            {
+                EXPECT_EQ(log.find("nested deeper", warning + 1), std::string::npos);
+            }
+            EXPECT_NE(Decode(json.c_str(), plugin), "null");
+        }
+}
+
 // A comma-decimal locale on the device changes no number either way.
 TEST_F(JsonTest, NumbersIgnoreTheLocale)
 {

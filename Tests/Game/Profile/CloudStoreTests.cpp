@@ -127,7 +127,7 @@ TEST_F(CloudStoreTest, TheDocumentStoreTakesItsContainerFromALocalPathOrAFileUri
 {
     struct Case
     {
-        const char* answer;
+        std::string answer;
         const char* container;
     };
     const Case cases[] = {
@@ -140,9 +140,17 @@ TEST_F(CloudStoreTest, TheDocumentStoreTakesItsContainerFromALocalPathOrAFileUri
         {"file:///var/%zz", ""},
         {"file:///var/a b", ""},
         {"file://", ""},
+        {"//var//mobile///", "var/mobile/"},
+        {"file:////var//x//", "var/x/"},
+        {std::string("\0//", 3), ""},
+        {"file:///var/a%00b", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ICloudDocumentStore::ContainerPathFrom(Text(c.answer))->ToUTF8(), c.container) << c.answer;
+        EXPECT_EQ(ICloudDocumentStore::ContainerPathFrom(
+                      Ref<System::String>(System::String::New(c.answer.data(), c.answer.size())))
+                      ->ToUTF8(),
+                  c.container)
+            << c.answer;
 
     Connect();
     Ref<ICloudDocumentStore> documents = MakeDocumentStore();

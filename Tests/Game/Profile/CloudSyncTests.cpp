@@ -250,6 +250,82 @@ TEST_F(CloudSyncTest, TwoChangedCopiesSetTheConflictFlag)
     TakeLog();
 }
 
+// The conflict flag stays set while the player is asked and until the answer's transfer has gone
+// through; a replace of the cloud keeps the cloud's files on this device first, and leaves the cloud
+// as it is when one cannot be kept; an answer whose transfer fails leaves the conflict open.
+struct ConflictCase
+{
+    const char* name;
+    int32_t choice;
+    bool cloudGoesAway;
+    bool unreadableCloudFile;
+    bool settled;
+};
+
+class CloudConflictTest : public CloudSyncTest, public testing::WithParamInterface<ConflictCase>
+{
+};
+
+TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheCloudsCopiesAreKept)
+{
+    const ConflictCase& c = GetParam();
+    const std::string kept = m_Root + "/" + Game::Persistence::CloudFileRoutines::kCloudCopiesFolder;
+    Connect();
+    WriteLocal(m_Root + "/profile.dat", "seed");
+    Initialised(kLoopback, c.choice);
+    m_Sync->Write(Text(m_Root + "/profile.dat"), Bytes("newer here"));
+    Frames(3);
+    WriteLocal(m_Cloud + "/profile.dat", "older there");
+    WriteLocal(m_Cloud + "/bridge-1.dat", "new there");
+    if (c.unreadableCloudFile)
+        WriteLocal(m_Cloud + "/odd$$name.dat", "unreadable");
+    bool flagWhileAsked = false;
+    bool* flag = &flagWhileAsked;
+    const int32_t choice = c.choice;
+    const bool goesAway = c.cloudGoesAway;
+    m_Sync->ResolveConflict = Game::Persistence::ConflictRoutineFactory::FromLambda(
+        [flag, choice, goesAway](Ref<ConflictChoice> answer) -> Game::Persistence::Routine {
+            *flag = CloudConflictFlag::GetConflictFlag();
+            answer->choice = choice;
+            if (goesAway)
+                Mirel::Services::SetCloudStoreFolder("");
+            return Game::Persistence::Routine();
+        });
+    const int64_t now = System::DateTime::get_UtcNow().get_Ticks();
+    m_Sync->OnRemoteChanges(
+        Changes({Timed("profile.dat", now - 60 * kSecond), Timed("bridge-1.dat", now + 60 * kSecond)}));
+    Frames(30);
+    const std::string log = TakeLog();
+    EXPECT_EQ(m_Sync->get_SyncState(), State::kReady);
+    EXPECT_TRUE(flagWhileAsked);
+    EXPECT_EQ(CloudConflictFlag::GetConflictFlag(), !c.settled) << log;
+    if (c.cloudGoesAway)
+        Connect();
+    const bool replacedCloud = c.choice == 0 && c.settled;
+    const bool replacedLocal = c.choice == 1 && c.settled;
+    EXPECT_EQ(CloudFile("profile.dat"), replacedCloud ? "newer here" : "older there");
+    EXPECT_EQ(InCloud("bridge-1.dat"), !replacedCloud);
+    EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), replacedLocal ? "older there" : "newer here");
+    if (c.choice == 0 && !c.cloudGoesAway)
+    {
+        EXPECT_EQ(profile_test::FileText(kept + "/profile.dat"), "older there");
+        EXPECT_EQ(profile_test::FileText(kept + "/bridge-1.dat"), "new there");
+    }
+    else
+    {
+        EXPECT_FALSE(std::filesystem::exists(kept));
+    }
+    // The kept copies stay on this device: the sync's listing of the local files leaves them out.
+    EXPECT_EQ(Utf8List(m_Sync->ListLocalFiles()).find("CloudCopies"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloudConflictTest,
+                         testing::Values(ConflictCase{"ThisDevicesFiles", 0, false, false, true},
+                                         ConflictCase{"TheCloudsFiles", 1, false, false, true},
+                                         ConflictCase{"TheCloudGoneWhileAsking", 0, true, false, false},
+                                         ConflictCase{"ACloudFileThatCannotBeKept", 0, false, true, false}),
+                         [](const testing::TestParamInfo<ConflictCase>& info) { return info.param.name; });
+
 // A save while the cloud is away sets the flag; the next remote change opens the conflict instead
 // of updating, and taking the cloud's files downloads them.
 TEST_F(CloudSyncTest, ASaveWhileAwayOpensTheConflictOnTheNextChange)

@@ -1,6 +1,7 @@
 // The console variant's key/value preferences: the file's bytes (a new store's ten-byte file, a
 // false bool with its value field), every value kind read back byte for byte, the list order a set
-// keeps, and the store's load of a missing, a damaged and a saved file.
+// keeps, and the store's load of a missing, a damaged and a saved file, with the copies it falls
+// back to.
 #include "Game/Persistence/KeyValue/XboxPrefsStore.h"
 #include "Game/Persistence/KeyValue/XboxPrefsWire.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
@@ -134,17 +135,130 @@ TEST_F(KeyValueStoreTest, ValuesPersistOnSaveAndLoadBack)
     EXPECT_FALSE(again->GetFloat(Text("a"), real));
 }
 
-// A damaged file is logged and replaced by a new empty one.
-TEST_F(KeyValueStoreTest, ADamagedFileIsReplacedByAnEmptyOne)
+// A file that does not read is kept aside, never saved over: the load takes the copy its last save
+// replaced (here the new store's empty file), a save of those defaults writes nothing, and the kept
+// file goes only once a later load reads the file again.
+TEST_F(KeyValueStoreTest, ADamagedFileIsKeptAsideAndNotSavedOver)
 {
-    std::ofstream(XboxPrefsFileStore::GetPath()->ToUTF8(), std::ios::binary) << std::string("\x02\0\0\0\x08\x07", 6);
+    Ref<XboxPrefsStore> store = Loaded();
+    for (int32_t i = 0; i < 20; ++i)
+        store->SetInt(Text("key" + std::to_string(i)), i + 100);
+    store->Save();
+    std::string damaged = File();
+    // The header's version byte: the file no longer reads.
+    damaged[5] = char(damaged[5] ^ 0x03);
+    std::ofstream(XboxPrefsFileStore::GetPath()->ToUTF8(), std::ios::binary) << damaged;
+
     Ref<MirelEngine::GameObject> holder = MakeGameObject("Prefs");
     AddScript<XboxPrefsFileStore>(holder);
     AddScript<Game::Persistence::XboxPrefsSerializer>(holder);
-    Ref<XboxPrefsStore> store = AddScript<XboxPrefsStore>(holder);
+    Ref<XboxPrefsStore> reloaded = AddScript<XboxPrefsStore>(holder);
     Frames(4);
     EXPECT_NE(TakeLog().find(Game::Persistence::XboxPrefsSerializer::kReadFailedPrefix), std::string::npos);
-    EXPECT_TRUE(store->get_IsLoaded());
-    EXPECT_EQ(File(), std::string("\x02\0\0\0\x08\x01\0\0\0\0", 10));
+    ASSERT_TRUE(reloaded->get_IsLoaded());
+    int32_t number = 0;
+    EXPECT_FALSE(reloaded->GetInt(Text("key0"), number));
+    reloaded->Save();
+    const std::string kept = XboxPrefsFileStore::GetKeptAsidePath(0)->ToUTF8();
+    EXPECT_EQ(profile_test::FileText(kept), damaged);
+    EXPECT_FALSE(Game::Persistence::LocalFileStore::Exists(XboxPrefsFileStore::GetPath()));
+
+    // A restart before any change still saves nothing over what is kept.
+    Ref<XboxPrefsStore> restarted = Loaded();
+    restarted->Save();
+    EXPECT_FALSE(Game::Persistence::LocalFileStore::Exists(XboxPrefsFileStore::GetPath()));
+    restarted->SetInt(Text("new"), 1);
+    restarted->Save();
+    EXPECT_EQ(profile_test::FileText(kept), damaged);
+    Ref<XboxPrefsStore> again = Loaded();
+    EXPECT_TRUE(again->GetInt(Text("new"), number));
+    EXPECT_FALSE(Game::Persistence::LocalFileStore::Exists(Text(kept)));
+}
+
+// What a load takes when the file does not read, or is gone: the copy its last save replaced when
+// that reads (and then nothing is written until a value changes), else an empty model; only with
+// nothing saved at all is a new empty file written at once.
+TEST_F(KeyValueStoreTest, AnUnreadableOrMissingFileFallsBackToItsPreviousCopy)
+{
+    using Game::Persistence::LocalFileStore;
+    const auto fileOf = [](int32_t value) {
+        PrefsData data;
+        data.ints.push_back({true, "a", true, value});
+        const std::vector<uint8_t> file = XboxPrefsWire::WriteFile(data);
+        return std::string(file.begin(), file.end());
+    };
+    const std::string unreadable("\x02\0\0\0\x08\x07", 6);
+    const std::string empty("\x02\0\0\0\x08\x01\0\0\0\0", 10);
+    struct Case
+    {
+        const char* name;
+        const char* previous; // null: no previous copy
+        const char* file;     // null: no file
+        int32_t value;        // -1: no value "a"
+        bool writesAtOnce;
+        bool keepsAside;
+    };
+    const std::string one = fileOf(1);
+    const std::string two = fileOf(2);
+    struct Named
+    {
+        const char* key;
+        const std::string* bytes;
+    };
+    const Named contents[] = {{"one", &one}, {"two", &two}, {"unreadable", &unreadable}};
+    const auto bytesOf = [&](const char* key) {
+        for (const Named& named : contents)
+            if (std::string(key) == named.key)
+                return *named.bytes;
+        return std::string();
+    };
+    const Case cases[] = {
+        {"a damaged file over a readable one", "one", "unreadable", 1, false, true},
+        {"a damaged file over a damaged one", "unreadable", "unreadable", -1, false, true},
+        {"a damaged file alone", nullptr, "unreadable", -1, false, true},
+        {"a readable file", "one", "two", 2, false, false},
+        {"a gone file with its previous copy", "one", nullptr, 1, false, false},
+        {"nothing saved yet", nullptr, nullptr, -1, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        profile_test::ClearPersistentFolder();
+        const Ref<System::String> path = XboxPrefsFileStore::GetPath();
+        const auto write = [&](const std::string& bytes) {
+            Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
+            std::memcpy(array->Data(), bytes.data(), bytes.size());
+            LocalFileStore::Write(path, array);
+        };
+        // A previous copy is what the next write replaces.
+        if (c.previous != nullptr)
+        {
+            write(bytesOf(c.previous));
+            write(c.file != nullptr ? bytesOf(c.file) : two);
+            if (c.file == nullptr)
+                std::remove(path->ToUTF8().c_str());
+        }
+        else if (c.file != nullptr)
+            write(bytesOf(c.file));
+        const std::string before = File();
+
+        Ref<XboxPrefsStore> store = Loaded();
+        int32_t number = 0;
+        EXPECT_EQ(store->GetInt(Text("a"), number) ? number : -1, c.value);
+        EXPECT_EQ(LocalFileStore::Exists(XboxPrefsFileStore::GetKeptAsidePath(0)), c.keepsAside);
+        if (c.keepsAside)
+        {
+            EXPECT_EQ(profile_test::FileText(XboxPrefsFileStore::GetKeptAsidePath(0)->ToUTF8()), before);
+        }
+        const std::string loaded = File();
+        EXPECT_EQ(loaded, c.writesAtOnce ? empty : (c.keepsAside ? std::string() : before));
+        store->Save();
+        EXPECT_EQ(File(), loaded);
+        store->SetBool(Text("b"), true);
+        store->Save();
+        bool flag = false;
+        EXPECT_TRUE(Loaded()->GetBool(Text("b"), flag));
+        EXPECT_EQ(Loaded()->GetInt(Text("a"), number) ? number : -1, c.value);
+    }
 }
 } // namespace

@@ -213,11 +213,17 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
     LocalFileStore::Write(Text("save.bin"), Bytes("s"));
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "s");
     EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), "a longer text");
+    // A reader whose file does not read takes the kept copy back.
+    const Ref<ByteArray> kept = LocalFileStore::ReadKeptCopy(Text("save.bin"));
+    ASSERT_FALSE(kept.IsNull());
+    EXPECT_EQ(std::string(kept->Data(), kept->Data() + kept->GetLength()), "a longer text");
+    EXPECT_TRUE(LocalFileStore::ReadKeptCopy(Text("other.bin")).IsNull());
     EXPECT_TRUE(LocalFileStore::Exists(Text("save.bin")));
     const Ref<ByteArray> read = LocalFileStore::Read(Text("save.bin"));
     EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), "s");
     LocalFileStore::Delete(Text("save.bin"));
     EXPECT_EQ(Entries(), std::vector<std::string>{});
+    EXPECT_TRUE(LocalFileStore::ReadKeptCopy(Text("save.bin")).IsNull());
 
     // No folder is made for a write, and nothing is left behind by a failed one.
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("missing/x.bin"), Bytes("x")); }), "DirectoryNotFoundException");

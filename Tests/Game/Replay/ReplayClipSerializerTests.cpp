@@ -223,6 +223,8 @@ TEST_F(ReplayClipSerializerTest, HostileClipsAreRefusedWithOneLogLine)
         {"a recording of 1 GiB", Compressed(Prefix(2) + header + Prefix(1u << 30) + record),
          "the recording's length of 1073741824 passes the"},
         {"no recording", Compressed(Prefix(2) + header), "the recording's length is cut off after 0 bytes"},
+        {"bytes after the recording", Compressed(Prefix(2) + header + Prefix(uint32_t(record.size())) + record + B({0x00})),
+         "1 bytes follow the recording"},
         {"a recording with a bad tag", Compressed(Prefix(2) + header + Prefix(2) + B({0x07, 0x00})),
          ReplayClipSerializer::kReadFailedPrefix},
     };

@@ -536,8 +536,9 @@ TEST_F(PrefabSpawnPanelTest, EachButtonPlacesACopyOfItsPrefab)
 // --- The cloud sync's buttons ---
 
 // Two buttons at the bottom left, 250 / 1024 of the screen's height wide and 40 high, drawn only
-// while the overlay's cloud option is on: the first resolves a conflict (clearing the flag), the
-// second updates from the cloud, each only while the sync is Ready.
+// while the overlay's cloud option is on: the first resolves a conflict, the second updates from
+// the cloud, each only while the sync is Ready. Without a cloud in the scene no answer's transfer
+// goes through, so the conflict stays flagged whichever was pressed.
 class CloudSyncButtonsTest : public DebugConsoleTest
 {
 };
@@ -583,7 +584,7 @@ TEST_F(CloudSyncButtonsTest, APressRunsItsRoutineOnlyWhileTheOverlayOptionIsOnAn
         const std::string where = std::to_string(c.at.x) + "," + std::to_string(c.at.y) + " state " +
                                   std::to_string(c.state) + (c.cloudOption ? " option on" : " option off");
         EXPECT_EQ(log.find("Cloud sync resolves a conflict") != std::string::npos, c.resolves) << where << log;
-        EXPECT_EQ(CloudConflictFlag::GetConflictFlag(), !c.resolves) << where;
+        EXPECT_TRUE(CloudConflictFlag::GetConflictFlag()) << where;
         EXPECT_EQ(log.find("Cloud sync updates") != std::string::npos, c.updates) << where << log;
         if (c.resolves || c.updates)
         {

@@ -536,4 +536,37 @@ TEST(GIKitSolver, SamplesOutsideTheOutputsOrAVisibilityBlockOfOtherSamplesAreRef
     system->Release();
 }
 
+// Every cluster holds a sample that names it, so a workspace claiming more clusters than it has
+// samples is refused before its per-cluster arrays are sized (a damaged count would otherwise ask
+// for gigabytes).
+TEST(GIKitSolver, AWorkspaceWithMoreClustersThanSamplesIsRefusedBeforeAllocating)
+{
+    Kit::InputPoint points[] = {Point(0, 0, 0, 0, 0, 0, 1, 0), Point(0, 0, 0, 1, 0, 0, 1, 1)};
+    std::vector<Kit::ClusterTransfer> transfers;
+    const Kit::RadSystemCore core = Core(0, 2, transfers);
+    struct Case
+    {
+        uint32_t clusters;
+        uint32_t samples;
+        bool taken;
+    };
+    const Case cases[] = {{2, 2, true}, {1, 1, true}, {3, 2, false}, {2, 1, false}, {3150000000u, 2, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.clusters << " clusters, " << c.samples << " samples");
+        CountingAllocator counting;
+        ScopedAllocator scope(counting);
+        Solver solver;
+        Kit::InputWorkspace workspace;
+        workspace.clusterCount = c.clusters;
+        workspace.pointCount = c.samples;
+        workspace.points = points;
+        Kit::BaseSystem* system = solver.manager->AllocateSystem(&core, &workspace, nullptr, 1);
+        EXPECT_EQ(system != nullptr, c.taken);
+        EXPECT_LT(counting.largest.load(), size_t(1) << 20);
+        if (system)
+            system->Release();
+    }
+}
+
 } // namespace

@@ -168,6 +168,44 @@ TEST(TextureKitEvaluator, APushedUidThatIsTakenIsRenumberedThroughTheCallback)
     EXPECT_EQ(texel(200), (std::vector<uint8_t>{255, 0, 0, 255}));
 }
 
+// A graph may use the largest UID, so nothing lies above it: the colliding UIDs of a second push
+// then take the lowest UIDs nothing holds, as does a formatted output, and the kit's own reader
+// reads the linked data.
+TEST(TextureKitEvaluator, CollisionsPastTheLargestUidTakeTheLowestFreeOnes)
+{
+    const uint32_t top = UINT32_MAX;
+    const GraphPackage package = Package(
+        1, 1, {Input(Constant(top, 1.0f, 0.0f, 0.0f, 1.0f), kInputFloat4), Input(Constant(1, 0.0f, 0.0f, 1.0f, 1.0f), kInputFloat4)},
+        {Output(top - 1, top), Output(2, 1)});
+    auto kit = CreateEvaluatorKit();
+    LinkPass pass(*kit);
+    ASSERT_EQ(pass.Push(package), kOk);
+    ASSERT_EQ(pass.Push(package), kOk);
+    ASSERT_EQ(pass.collisions.size(), 4u);
+    std::set<uint32_t> uids = {1, 2, top - 1, top};
+    std::vector<uint32_t> outputs = {top - 1, 2};
+    for (const auto& [kind, previous, renumbered] : pass.collisions)
+    {
+        EXPECT_NE(renumbered, 0u);
+        EXPECT_TRUE(uids.insert(renumbered).second) << renumbered;
+        if (kind == UidKind::kOutput)
+            outputs.push_back(renumbered);
+    }
+    uint32_t formatted = 0;
+    ASSERT_EQ(kit->SetOutputFormat(pass.handle, &formatted, kFormatRGBA8, 1, kOutputFormatDerived, Identity(top - 1)),
+              kOk);
+    EXPECT_NE(formatted, 0u);
+    EXPECT_TRUE(uids.insert(formatted).second) << formatted;
+    outputs.push_back(formatted);
+
+    ASSERT_EQ(pass.Load(), kOk);
+    LinkedBlock block;
+    std::string error;
+    EXPECT_TRUE(ReadLinkedBlock(pass.linked.data(), pass.linked.size(), block, &error)) << error;
+    ASSERT_EQ(pass.Generate(outputs), kOk);
+    EXPECT_EQ(pass.capture.outputs.size(), outputs.size());
+}
+
 TEST(TextureKitEvaluator, ConstantInputsAreBakedIntoTheLinkedData)
 {
     const GraphPackage package = Package(

@@ -92,15 +92,16 @@ inline void WriteGIFile(const core::string& folder, const Hash128& hash, const c
 // All six files of a system, each of its own kind; "skip" leaves one out.
 inline void WriteSystemFiles(const core::string& folder, const Hash128& hash, const std::string& skip = "")
 {
-    static Kit::InputPoint points[] = {{0, 0, 0, 0}};
-    // One sample, no visibility directions, its (empty) bits.
-    static uint8_t block[] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // One sample of each cluster (the solver takes no cluster without one).
+    static Kit::InputPoint points[] = {{0, 0, 0, 0}, {0, 0, 0, 1}};
+    // Two samples, no visibility directions, their (empty) bits.
+    static uint8_t block[] = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     static Kit::MaterialEntry materials[] = {{{1, 1}, 1, 0}};
     if (skip != "iws")
         WriteGIFile(folder, hash, "iws.neo", [](Geo::IGeoStream& s) {
             Kit::InputWorkspace w;
             w.clusterCount = 2;
-            w.pointCount = 1;
+            w.pointCount = 2;
             w.points = points;
             return Kit::WriteInputWorkspace(s, w);
         });

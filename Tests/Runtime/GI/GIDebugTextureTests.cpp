@@ -169,7 +169,8 @@ protected:
             points.assign(spec.samples, Kit::InputPoint{0, 0, 0, 0});
         gi_test::WriteGIFile(m_Folder, spec.hash, "iws.neo", [&](Geo::IGeoStream& s) {
             Kit::InputWorkspace workspace;
-            workspace.clusterCount = 2;
+            // Two clusters, or one for a single sample: no cluster goes without a sample.
+            workspace.clusterCount = points.size() < 2 ? uint32_t(points.size()) : 2u;
             workspace.pointCount = uint32_t(points.size());
             workspace.points = points.data();
             return Kit::WriteInputWorkspace(s, workspace);

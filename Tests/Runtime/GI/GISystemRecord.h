@@ -19,12 +19,13 @@ inline constexpr GIKit::Geo::GeoGuid kMaterialId{0x1234, 0x5678};
 inline void MakeSystemRecord(RadiosityData& record, int32_t outputWidth, int32_t outputHeight)
 {
     namespace Kit = GIKit::Enlighten;
-    static Kit::InputPoint points[] = {{0, 0, 0, 0}};
+    // One sample of each cluster: the solver takes no cluster without one.
+    static Kit::InputPoint points[] = {{0, 0, 0, 0}, {0, 0, 0, 1}};
     static Kit::MaterialEntry materials[] = {{kMaterialId, 1, 0}};
     {
         Kit::InputWorkspace workspace;
         workspace.clusterCount = 2;
-        workspace.pointCount = 1;
+        workspace.pointCount = 2;
         workspace.points = points;
         gikit_test::MemoryStream stream;
         Kit::WriteInputWorkspace(stream, workspace);

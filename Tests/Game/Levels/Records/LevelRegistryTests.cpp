@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -602,6 +604,91 @@ TEST_F(LevelRegistryTest, ABridgeEntryWhoseIdCannotNameAFileIsDroppedWithAWarnin
     EXPECT_FALSE(Contains(log, "Exception")) << log;
     // Only the records lose them; the profile keeps what it read.
     EXPECT_EQ(progress->bridges->Count(), 7);
+}
+
+// A damaged slot id (a flipped bit) leaves the slot's file named by nothing: the slot takes back the
+// level's bridge file that no entry names (the latest written of several), never one of a saved
+// bridge or a replay, nor a file that holds no bridge; without one it is dropped as before.
+TEST_F(LevelRegistryTest, ASlotWhoseFileIsMissingTakesBackItsLevelsUnnamedBridgeFile)
+{
+    const std::string real = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    const std::string older = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f2";
+    const std::string bridgeBytes("\x02\0\0\0\x08\x01\0\0\0\0", 10);
+    struct Case
+    {
+        const char* name;
+        std::string slotId;
+        const char* namedBy; // "bridge", "replay" or nothing
+        std::string content;
+        bool olderFile;
+        std::string expected; // empty: dropped
+    };
+    const Case cases[] = {
+        {"a flipped digit", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", nullptr, bridgeBytes, false, real},
+        {"a hyphen made a slash", "0f1e2d3c/4b5a-6978-8796-a5b4c3d2e1f0", nullptr, bridgeBytes, false, real},
+        {"the latest of two", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", nullptr, bridgeBytes, true, real},
+        {"a saved bridge's file", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", "bridge", bridgeBytes, false, ""},
+        {"a replay's file", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", "replay", bridgeBytes, false, ""},
+        {"a file that holds no bridge", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", nullptr, "not a bridge", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Profile = nullptr;
+        StartProfile();
+        Ref<ProgressMessage> progress = Progress("W1", "A");
+        progress->currentBridge = SR::New<BridgeSlotRecord>();
+        progress->currentBridge->id = Text(c.slotId);
+        if (c.namedBy != nullptr && std::string(c.namedBy) == "bridge")
+        {
+            Ref<BridgeSlotRecord> saved = SR::New<BridgeSlotRecord>();
+            saved->id = Text(real);
+            progress->bridges->Add(saved);
+        }
+        if (c.namedBy != nullptr && std::string(c.namedBy) == "replay")
+        {
+            Ref<LevelEntryRecord> replay = SR::New<LevelEntryRecord>();
+            replay->id = Text(real);
+            progress->entries->Add(replay);
+        }
+        m_Profile->AddLevel(progress);
+        Ref<LevelGroupRecord> group = SR::New<LevelGroupRecord>();
+        group->id = Text("W1");
+        const auto pathOf = [&](const std::string& id) {
+            return Utf8(Game::Persistence::ProfileStore::AppendNamePart(
+                Game::Persistence::ProfileStore::GetLevelPathPrefix(group, progress), Text(id)));
+        };
+        std::ofstream(pathOf(real), std::ios::binary) << c.content;
+        if (c.olderFile)
+        {
+            std::ofstream(pathOf(older), std::ios::binary) << bridgeBytes;
+            std::filesystem::last_write_time(pathOf(older), std::filesystem::last_write_time(pathOf(real)) -
+                                                                 std::chrono::hours(1));
+        }
+        AddScript<Game::BridgeEntryStore>(m_Game);
+        TakeLog();
+
+        Ref<LevelRecord> a = LevelAt(StartRegistry(), 0);
+        const std::string log = TakeLog();
+        if (c.expected.empty())
+        {
+            EXPECT_TRUE(a->currentBridgeEntry.IsNull());
+            EXPECT_EQ(CountOf(log, LevelRegistry::kBridgeFileMissing), 1u) << log;
+            EXPECT_FALSE(Contains(log, LevelRegistry::kBridgeFileFound)) << log;
+        }
+        else
+        {
+            ASSERT_FALSE(a->currentBridgeEntry.IsNull());
+            EXPECT_EQ(Utf8(a->currentBridgeEntry->get_Id()), c.expected);
+            EXPECT_EQ(Utf8(progress->currentBridge->id), c.expected);
+            EXPECT_TRUE(Contains(log, std::string(LevelRegistry::kBridgeFileFound) + c.slotId + " -> " + real)) << log;
+        }
+        EXPECT_EQ(profile_test::FileText(pathOf(real)), c.content);
+        m_Game->SetActive(false);
+        MirelEngine::Object::Destroy(Ref<MirelEngine::Object>(m_Game.Get()), 0.0f);
+        Frame();
+        profile_test::ClearPersistentFolder();
+    }
 }
 
 TEST_F(LevelRegistryTest, AnUnknownWorldOrAnEmptyLevelTableAbortsTheBuild)
