@@ -17,6 +17,8 @@ constexpr const char* kShadersHeading = "Shaders of the baked materials:\n";
 constexpr const char* kMaterialsHeading = "Baked materials:\n";
 constexpr const char* kItemPrefix = "  - ";
 constexpr const char* kListsDiffer = "The atlas result's material and rectangle lists differ; no material has a rectangle";
+constexpr const char* kMaterialRepeated =
+    "The atlas result lists a material more than once; its first rectangle is kept";
 } // namespace
 
 Ref<AtlasResultAsset> AtlasResultAsset::ForRendererMaterials(const Ref<ME::Renderer>& renderer)
@@ -56,8 +58,13 @@ Ref<AtlasResultAsset::RectMap> AtlasResultAsset::MaterialRectMap()
         MergeLog::PlainWarning(kListsDiffer);
         return map;
     }
+    // A stored list may name one material twice, or hold two missing ones (both null): the pass
+    // that reads the map goes on with the first rectangle and one warning.
+    bool repeated = false;
     for (int32_t i = 0; i < bakedMaterials->GetLength(); ++i)
-        map->Add((*bakedMaterials)[i], (*bakedMaterialRects)[i]);
+        repeated = !map->TryAdd((*bakedMaterials)[i], (*bakedMaterialRects)[i]) || repeated;
+    if (repeated)
+        MergeLog::PlainWarning(kMaterialRepeated);
     return map;
 }
 
