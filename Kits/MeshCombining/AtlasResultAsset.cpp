@@ -1,6 +1,7 @@
 #include "Kits/MeshCombining/AtlasResultAsset.h"
 
 #include "Kits/MeshCombining/MergeLog.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Graphics/Shader.h"
 
 #include <string>
@@ -70,11 +71,18 @@ Ref<AtlasResultAsset::RectMap> AtlasResultAsset::MaterialRectMap()
 
 Ref<System::String> AtlasResultAsset::Describe()
 {
+    // A stored list may be missing or hold missing materials: those are named "null", as a
+    // missing shader is.
     std::string text = kShadersHeading;
     std::vector<ME::Shader*> shaders;
-    for (const Ref<ME::Material>& material : *bakedMaterials)
+    const int32_t count = bakedMaterials.IsNull() ? 0 : bakedMaterials->GetLength();
+    auto alive = [](const Ref<ME::Material>& material) {
+        return ME::EngineObjectIsAlive(Ref<ME::Object>(material.Get()));
+    };
+    for (int32_t i = 0; i < count; ++i)
     {
-        Ref<ME::Shader> shader = material->get_shader();
+        const Ref<ME::Material>& material = (*bakedMaterials)[i];
+        Ref<ME::Shader> shader = alive(material) ? material->get_shader() : Ref<ME::Shader>();
         bool seen = false;
         for (ME::Shader* known : shaders)
             seen = seen || known == shader.Get();
@@ -84,8 +92,11 @@ Ref<System::String> AtlasResultAsset::Describe()
     for (ME::Shader* shader : shaders)
         text += std::string(kItemPrefix) + (shader == nullptr ? "null" : Ref<ME::Shader>(shader)->get_name()->ToUTF8()) + "\n";
     text += kMaterialsHeading;
-    for (const Ref<ME::Material>& material : *bakedMaterials)
-        text += std::string(kItemPrefix) + material->get_name()->ToUTF8() + "\n";
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Ref<ME::Material>& material = (*bakedMaterials)[i];
+        text += std::string(kItemPrefix) + (alive(material) ? material->get_name()->ToUTF8() : std::string("null")) + "\n";
+    }
     return System::String::New(text.c_str());
 }
 

@@ -133,6 +133,10 @@ TEST_F(MergeUtilities, AnAssetForARenderersOwnMaterials)
     EXPECT_TRUE(map->Get(shared) == ME::RectCtor(0, 0, 1, 1));
     EXPECT_TRUE(map->Get(Ref<ME::Material>()) == ME::RectCtor(1, 0, 1, 1));
     EXPECT_EQ(CountOf(TakeLog(), "more than once"), 1u);
+    // The description names the missing materials and a missing list gives the headings alone.
+    EXPECT_EQ(CountOf(repeated->Describe()->ToUTF8(), "  - null\n"), 3u);
+    repeated->bakedMaterials = nullptr;
+    EXPECT_EQ(repeated->Describe()->ToUTF8(), "Shaders of the baked materials:\nBaked materials:\n");
 }
 
 TEST_F(MergeUtilities, TheAdapterFillsMissingExtraUvsAndOwnBones)
