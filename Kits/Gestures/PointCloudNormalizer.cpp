@@ -40,7 +40,10 @@ void PointCloudNormalizer::Resample(Ref<PointCloudPointList> points, int32_t cou
     // been inserted into the path before the segment's end.
     PointCloudPoint previous = (*points)[0];
     float walked = 0.0f;
-    for (int32_t i = 1; i < size;)
+    // The walk places at most count points: on a path whose points lie far from the origin
+    // against its length, rounding can leave a placed point short of the interval's end, and
+    // the walk would place more.
+    for (int32_t i = 1; i < size && result->get_Count() < count;)
     {
         const PointCloudPoint current = (*points)[i];
         if (previous.StrokeId != current.StrokeId)

@@ -58,7 +58,11 @@ int32_t PointCloudTemplate::Normalize()
 
 int32_t PointCloudTemplate::get_PointCount() const
 {
-    return positions.IsNull() ? 0 : positions->get_Count();
+    // The two lists go index for index; a stored asset whose lists differ in length (damaged, or
+    // written by hand) has as many points as the shorter one.
+    if (positions.IsNull() || strokeIds.IsNull())
+        return 0;
+    return std::min(positions->get_Count(), strokeIds->get_Count());
 }
 
 int32_t PointCloudTemplate::GetStrokeId(int32_t index) const

@@ -59,6 +59,7 @@ class PointCloudTemplate : public MirelEngine::ScriptableObject
     // without extent (no points, or all on one spot) ends as points at the origin and a size of
     // (0, 0): there is nothing to scale, and its points must not become not-a-number.
     int32_t Normalize();
+    // The pairs of the two lists: the shorter list's count.
     int32_t get_PointCount() const;
     int32_t GetStrokeId(int32_t index) const;
     MirelEngine::Vector2 GetPosition(int32_t index) const;

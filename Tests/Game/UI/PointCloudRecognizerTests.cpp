@@ -199,6 +199,29 @@ TEST_F(PointCloudRecognizerTest, ATemplateIsPreparedOnce)
     EXPECT_FALSE(recognizer->FindTemplate(line).IsNull());
 }
 
+// A stored template whose two lists differ in length (or lack one) is read pair by pair.
+TEST_F(PointCloudRecognizerTest, ATemplateWhoseListsDifferIsReadPairByPair)
+{
+    Ref<PointCloudRecognizer> recognizer = MakeRecognizer();
+    Ref<PointCloudTemplate> shape = MakeTemplate("uneven", {{0, 0}, {10, 0}, {10, 10}});
+    shape->strokeIds->RemoveAt(2);
+    EXPECT_EQ(shape->get_PointCount(), 2);
+    EXPECT_TRUE(recognizer->AddTemplate(shape));
+    EXPECT_FALSE(recognizer->FindTemplate(shape).IsNull());
+    Ref<PointCloudTemplate> bare = MakeTemplate("bare", {{0, 0}, {10, 0}});
+    bare->strokeIds = nullptr;
+    EXPECT_EQ(bare->get_PointCount(), 0);
+    EXPECT_TRUE(recognizer->AddTemplate(bare));
+}
+
+TEST_F(PointCloudRecognizerTest, AGesturesPointListsStartWithRoomForSixtyFourPoints)
+{
+    Ref<PointCloudGesture> gesture = Mirel::ScriptRuntime::New<PointCloudGesture>();
+    EXPECT_EQ(gesture->RawPoints->get_Capacity(), 64);
+    EXPECT_EQ(gesture->NormalizedPoints->get_Capacity(), 64);
+    EXPECT_EQ(gesture->RawPoints->get_Count(), 0);
+}
+
 // Every point of one cloud at the origin and every point of the other at (r, 0): each taken
 // distance is r, and the weights 1 - k/n sum to (n + 1) / 2, so both directions give 16.5 r.
 // Clouds of unequal size match as far as the smaller one goes.
