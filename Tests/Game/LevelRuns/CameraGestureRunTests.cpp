@@ -122,17 +122,17 @@ TEST(CameraGestureRun, AWheelTurnZoomsTheBuildingCameraAsAPinchDoesWithinItsZoom
     const int stillWidth = GapWidth(still.png);
     ASSERT_GT(stillWidth, 20) << still.log;
 
-    // Over the sky, off every control; a turn of several steps, and two in a row.
-    const PlayerRun in = RunPlayer(run.path, "wheel-in", "90 wheel 480 200 2\n92 wheel 480 200 2\n");
+    // Over the sky, off every control: one step, which TestGap's framed view has room to zoom in by.
+    const PlayerRun in = RunPlayer(run.path, "wheel-in", "90 wheel 480 200 1\n");
     const PlayerRun out = RunPlayer(run.path, "wheel-out", "90 wheel 480 200 -4\n");
-    // Far past the nearest zoom: no nearer than a turn that reaches it.
+    // Far past the nearest zoom: no nearer than a turn that reaches it (the gap's width is no
+    // measure there, the banks' near faces closing in on it).
     const PlayerRun far = RunPlayer(run.path, "wheel-far", "90 wheel 480 200 100\n");
     const PlayerRun farther = RunPlayer(run.path, "wheel-farther", "90 wheel 480 200 60\n120 wheel 480 200 60\n");
     for (const PlayerRun* r : {&in, &out, &far, &farther})
         ASSERT_EQ(r->status, 0) << r->log;
     EXPECT_GT(GapWidth(in.png), stillWidth + 10) << "the wheel turned away did not zoom in\n" << in.log;
     EXPECT_LT(GapWidth(out.png), stillWidth - 5) << "the wheel turned towards did not zoom out\n" << out.log;
-    EXPECT_GT(GapWidth(far.png), GapWidth(in.png));
     EXPECT_TRUE(far.png == farther.png) << "the zoom went past the camera's nearest";
 }
 
