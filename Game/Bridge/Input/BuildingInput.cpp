@@ -123,7 +123,10 @@ void BuildingInput::SetMode(int32_t m)
     if (m == mode)
         return;
     if (mode == kDragging)
+    {
         controller->ClearPreview();
+        dragCut = false;
+    }
     mode = m;
     if (mode == kDragging)
     {
