@@ -14,6 +14,7 @@ void RegisterBuildDisplayClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BudgetColour>(image);
     Mirel::ScriptRuntime::RegisterClass<BridgePassThroughBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<BuildFlagSetter>(image);
+    Mirel::ScriptRuntime::RegisterClass<BuildNoticeText>(image);
     // The world item's buy button.
     Mirel::ScriptRuntime::RegisterClass<Store::WorldUnlockPurchase>(image);
 }

@@ -167,6 +167,12 @@ void TakeScriptEvents(const HostScript& script, uint64_t tick, size_t& next, std
             event.x = e.x;
             event.y = e.y;
             break;
+        case ScriptEventKind::Wheel:
+            event.kind = BackendEvent::Wheel;
+            event.x = e.x;
+            event.y = e.y;
+            event.steps = e.wheelSteps;
+            break;
         case ScriptEventKind::Focus:
             event.kind = BackendEvent::Focus;
             break;

@@ -2,6 +2,7 @@
 
 #include "Platform/Host/Views/HostAdverts.h"
 #include "Platform/Host/HostBackend.h"
+#include "Platform/Host/HostWheelPinch.h"
 #include "Platform/Host/Views/HostControls.h"
 #include "Platform/Host/Views/HostViewControllers.h"
 #include "Platform/Host/TimeSinceStartup.h"
@@ -25,6 +26,8 @@ struct ApplicationState
     DisplayLink* displayLink = nullptr;
     std::deque<std::function<void()>> mainQueue;
     std::map<int64_t, Touch*> fingers;
+    // The mouse wheel's pinch fingers.
+    Detail::WheelPinch wheel;
     ApplicationDelegate* delegate = nullptr;
     uint64_t tick = 0;
     uint64_t frames = 0;
@@ -131,6 +134,8 @@ void Dispatch(const Detail::BackendEvent& event)
         }
         break;
     case Kind::Rotate: RotateDevice(event.orientation); break;
+    // Turned into the pinch's fingers before the pass's events are dispatched.
+    case Kind::Wheel: break;
     case Kind::Service:
         if (event.service != nullptr)
             Detail::DeliverServiceEvent(*event.service, GetEventTime());
@@ -251,6 +256,10 @@ int ApplicationMain(ApplicationDelegate& delegate)
     {
         events.clear();
         g_App.backend->PollEvents(g_App.tick, events);
+        for (size_t i = 0, polled = events.size(); i < polled; ++i)
+            if (events[i].kind == Detail::BackendEvent::Wheel)
+                g_App.wheel.Turn(events[i].x, events[i].y, events[i].steps);
+        g_App.wheel.Tick(events);
         if (g_TerminationSignal != 0)
             events.push_back(Detail::BackendEvent{});
         for (const Detail::BackendEvent& event : events)

@@ -24,12 +24,14 @@ struct BackendEvent
         Resize,
         Rotate, // the device turns (the script's rotate line)
         Service, // a script line for the keyboard, sensors or controllers
+        Wheel,   // the mouse wheel turned with the pointer at x, y (the host makes it a pinch)
     };
     Kind kind = Quit;
     int64_t finger = 0;
     TouchPhase phase = TouchPhase::Began;
     int32_t touchType = kTouchTypeDirect; // Finger: the kind of pointer (kTouchType...)
-    float x = 0.0f, y = 0.0f; // Finger: window points; Resize: new size in points
+    float x = 0.0f, y = 0.0f; // Finger, Wheel: window points; Resize: new size in points
+    float steps = 0.0f;       // Wheel: steps turned, positive away from the user
     bool on = false;
     int32_t orientation = 0; // Rotate: 1 ... 4
     const ScriptEvent* service = nullptr; // Service: owned by the script

@@ -348,6 +348,18 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
         }
         return ParsePointer(f + 2, event, error);
     }
+    if (kind == "wheel")
+    {
+        event.kind = ScriptEventKind::Wheel;
+        if (n != 5 || !ParseFloat(f[2], -kMaxScriptCoordinate, kMaxScriptCoordinate, event.x) ||
+            !ParseFloat(f[3], -kMaxScriptCoordinate, kMaxScriptCoordinate, event.y) ||
+            !ParseFloat(f[4], -kMaxScriptWheelSteps, kMaxScriptWheelSteps, event.wheelSteps))
+        {
+            error = "wheel takes <x> <y> <steps>, steps -100 ... 100";
+            return false;
+        }
+        return true;
+    }
     if (kind == "focus" || kind == "pause")
     {
         event.kind = kind == "focus" ? ScriptEventKind::Focus : ScriptEventKind::Pause;

@@ -17,6 +17,11 @@
 //   <tick> mouse <phase> <x> <y>           the window's mouse with its left button: began presses
 //                                          it, moved drags, ended lets go; a touch of the mouse
 //                                          kind, beside the fingers
+//   <tick> wheel <x> <y> <steps>           the mouse wheel turned with the pointer at x, y: steps
+//                                          away from the user (positive, zooming in as fingers
+//                                          moving apart do) or towards them (negative), at most
+//                                          100 either way; the player makes it a short two-finger
+//                                          pinch about the pointer, as a touch screen zooms
 //   <tick> focus on|off                    the application becomes active / resigns active
 //   <tick> pause on|off                    the game is paused / resumed from outside
 //   <tick> background | foreground         the application leaves / returns to the foreground
@@ -69,6 +74,7 @@ enum class ScriptEventKind : uint8_t
     Ad,
     AdSdk,
     Mouse,
+    Wheel,
 };
 
 enum class ScriptAdvert : uint8_t
@@ -133,7 +139,8 @@ struct ScriptEvent
     ScriptEventKind kind = ScriptEventKind::Quit;
     int32_t finger = 0;         // Touch
     TouchPhase phase = TouchPhase::Began; // Touch, Mouse
-    float x = 0.0f, y = 0.0f;   // Touch, Mouse: points
+    float x = 0.0f, y = 0.0f;   // Touch, Mouse, Wheel: points
+    float wheelSteps = 0.0f;    // Wheel
     bool on = false;            // Focus, Pause; Pad button: down
     std::string text;           // Text (UTF-8); Remote: the payload; AdSdk: the location
     ScriptKey key = ScriptKey::Return;
@@ -172,6 +179,7 @@ constexpr float kMaxScriptScreenSize = 16384.0f;
 constexpr float kMaxScriptCoordinate = 1.0e6f;
 constexpr double kMaxScriptSensorValue = 1.0e7;
 constexpr int32_t kMaxScriptPad = 15;
+constexpr float kMaxScriptWheelSteps = 100.0f;
 
 // Parses a script text. False with "line <n>: <reason>" in error (and script left empty) on the
 // first fault.

@@ -1,5 +1,5 @@
 // The windowed backend: an SDL2 window with OpenGL ES contexts made through EGL. The mouse is
-// finger 0, a touch of the mouse kind; touch-screen fingers come as SDL reports them, and a script's events at their ticks
+// finger 0, a touch of the mouse kind, and its wheel a pinch (HostWheelPinch.h); touch-screen fingers come as SDL reports them, and a script's events at their ticks
 // (run-loop passes) after the window's own. The display link is the swap
 // interval: each present waits for its refreshes. Where the driver's swap does not wait (a
 // virtual X server's software GL takes the interval and ignores it), the passes are paced by the
@@ -224,6 +224,19 @@ public:
                 event.x = static_cast<float>(e.motion.x);
                 event.y = static_cast<float>(e.motion.y);
                 break;
+            case SDL_MOUSEWHEEL:
+            {
+                // A touchpad's scroll comes as a wheel too; both zoom as a pinch does.
+                if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0)
+                    continue;
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                event.kind = BackendEvent::Wheel;
+                event.x = static_cast<float>(mx);
+                event.y = static_cast<float>(my);
+                event.steps = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:

@@ -12,6 +12,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Graphics/Material.h"
 #include "ScriptAPI/Math/Mathf.h"
 #include "ScriptAPI/Physics/Physics.h"
 #include "ScriptAPI/Physics/RaycastHit.h"
@@ -122,7 +123,10 @@ void BuildingInput::SetMode(int32_t m)
     if (m == mode)
         return;
     if (mode == kDragging)
+    {
         controller->ClearPreview();
+        dragCut = false;
+    }
     mode = m;
     if (mode == kDragging)
     {
@@ -170,6 +174,8 @@ void BuildingInput::EndBuildDrag(float x, float y)
     if (pointerOnPlane)
     {
         touchStart = snappedPointer;
+        // The preview's refresh below forgets whether the pointer lay past the reach.
+        const bool cut = dragCut;
         const bool affordable = scoreEvaluator->CanAffordMore();
         if (affordable && IsDragValid())
         {
@@ -181,6 +187,8 @@ void BuildingInput::EndBuildDrag(float x, float y)
             PlaySound(kBuildSound);
             SetMode(kIdle);
             LinkBuilt.Raise();
+            if (cut)
+                BuildNotice.Raise(kNoticeCutToReach);
         }
         else
         {
@@ -188,6 +196,8 @@ void BuildingInput::EndBuildDrag(float x, float y)
             PlaySound(kErrorSound);
             if (!affordable && IsLinkLimitReached())
                 BuildRefused.Raise();
+            else if (!affordable)
+                BuildNotice.Raise(kNoticeOverBudget);
         }
     }
     controller->RaiseBridgeChanged();
@@ -326,8 +336,12 @@ void BuildingInput::SetDragStart(Vector2 p)
 
 void BuildingInput::SetDragEnd(Vector2 p)
 {
+    // The pointer's point is the end itself: within the reach.
     if ((p - dragEnd).Vector2SqrMagnitude() < kSamePointSqr)
+    {
+        dragCut = false;
         return;
+    }
     dragEnd = p;
     UpdatePreview();
 }
@@ -336,20 +350,57 @@ void BuildingInput::UpdatePreview()
 {
     controller->ClearPreview();
     controller->RaiseBridgeChanged();
+    dragCut = false;
     if (mode != kDragging || (dragEnd - dragStart).Vector2SqrMagnitude() < kSamePointSqr)
         return;
     if (!controller->FindJointAt(dragStart.x, dragStart.y))
         controller->CreateJoint(true, dragStart.x, dragStart.y);
     const float maxLength = controller->GetMaxLength(selectedMaterial);
     if (ME::Vector2Distance(dragStart, dragEnd) > maxLength + BuildingController::kMaxLengthTolerance)
+    {
         dragEnd = ClampDragEnd(maxLength);
+        dragCut = true;
+    }
     // A clamp that found no grid point within the length leaves nothing to show.
     if (!GridMath::PointsCoincide(dragStart, dragEnd))
     {
         const bool valid = controller->CanPlaceLink(selectedMaterial, nullptr, dragStart, dragEnd) && IsDragValid();
         controller->CreateLinkBetween(selectedMaterial, LinkRole::Unset, true, false, false, !valid, dragStart, dragEnd);
+        if (dragCut)
+            MarkCutEnd();
     }
     controller->RaiseBridgeChanged();
+}
+
+void BuildingInput::MarkCutEnd()
+{
+    // A built joint at the end keeps its look: only the preview's own end is marked.
+    if (controller->FindJointAt(dragEnd.x, dragEnd.y))
+        return;
+    Ref<BridgeJoint> end = controller->FindOrCreateJoint(false, true, nullptr, dragEnd.x, dragEnd.y);
+    if (!IsAlive(end.Get()))
+        return;
+    Ref<ME::Renderer> marker = end->GetComponentInChildren<ME::Renderer>(true);
+    if (!IsAlive(marker.Get()))
+        return;
+    if (cutEndMaterials.IsNull())
+    {
+        // One tinted copy of the marker's look serves every cut end; the copies are never edited
+        // again, so no marker shares a material that changes under it.
+        Ref<ME::Renderer::MaterialArray> shared = marker->get_sharedMaterials();
+        if (shared.IsNull())
+            return;
+        cutEndMaterials = ME::Renderer::MaterialArray::New(shared->GetLength());
+        for (int32_t i = 0; i < shared->GetLength(); ++i)
+        {
+            if (!IsAlive((*shared)[i].Get()))
+                continue;
+            Ref<ME::Material> copy = SR::New<ME::Material>((*shared)[i]);
+            copy->SetColor(Ref<System::String>(System::String::New("_Color")), kCutEndColour);
+            (*cutEndMaterials)[i] = copy;
+        }
+    }
+    marker->set_sharedMaterials(cutEndMaterials);
 }
 
 Vector2 BuildingInput::ClampDragEnd(float length)

@@ -10,6 +10,8 @@
 #include "Game/Persistence/BridgeTypes.h"
 #include "Game/Presentation/Camera/CameraView.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "ScriptAPI/Graphics/Renderer.h"
+#include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Ray.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
@@ -30,6 +32,8 @@ using InputAction = Mirel::ScriptRuntime::Delegate<void()>;
 using MaterialAction = Mirel::ScriptRuntime::Delegate<void(int32_t)>;
 using BuildInputHandler = Mirel::ScriptRuntime::Delegate<void()>;
 using BuildInputEvent = Mirel::ScriptRuntime::Event<void()>;
+using BuildNoticeHandler = Mirel::ScriptRuntime::Delegate<void(int32_t)>;
+using BuildNoticeEvent = Mirel::ScriptRuntime::Event<void(int32_t)>;
 
 class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSelection
 {
@@ -64,6 +68,14 @@ class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSele
     // The zoom value up to which pick radii stay unscaled is ten times the scaling's unit.
     static constexpr float kPickZoomUnit = 10.0f;
 
+    // What a release tells the player beside its sound (BuildNotice): its link was built short of
+    // the pointer, which lay past the material's reach; or it was refused for the budget.
+    static constexpr int32_t kNoticeCutToReach = 1;
+    static constexpr int32_t kNoticeOverBudget = 2;
+    // The end marker of a preview cut short at the reach takes the refusal colour of a preview
+    // that may not be built.
+    static inline const MirelEngine::Color kCutEndColour{0.8f, 0.0f, 0.0f, 1.0f};
+
     static constexpr const char* kBuildSound = "BuildLink";
     static constexpr const char* kErrorSound = "BuildError";
     static constexpr const char* kDeleteSound = "DeletePart";
@@ -97,6 +109,18 @@ class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSele
     MIREL_FIELD(bool, warnedMissingJoint) = false;
     // The selection was cleared (not chosen as none): entering building brings previousMaterial back.
     MIREL_FIELD(bool, selectionCleared) = false;
+    // The pointer lies past the selected material's reach: the preview ends short of it.
+    MIREL_FIELD(bool, dragCut) = false;
+    MIREL_FIELD_F(BuildNoticeEvent, BuildNotice, Mirel::ScriptRuntime::kFieldPrivate);
+    // The joint marker's materials in the refusal colour, made once and lent to each cut end.
+    MIREL_FIELD_F(Ref<MirelEngine::Renderer::MaterialArray>, cutEndMaterials, Mirel::ScriptRuntime::kFieldPrivate);
+
+    void add_BuildNotice(Ref<BuildNoticeHandler> handler) { BuildNotice += handler.Get(); }
+    void remove_BuildNotice(Ref<BuildNoticeHandler> handler) { BuildNotice -= handler.Get(); }
+    bool IsDragCut() const { return dragCut; }
+    MIREL_METHOD(add_BuildNotice)
+    MIREL_METHOD(remove_BuildNotice)
+    MIREL_METHOD(IsDragCut)
 
     void add_BuildRefused(Ref<BuildInputHandler> handler) { BuildRefused += handler.Get(); }
     void remove_BuildRefused(Ref<BuildInputHandler> handler) { BuildRefused -= handler.Get(); }
@@ -151,9 +175,11 @@ class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSele
     // within the link pick radius catches it): the drag may start there.
     bool BeginBuildDrag(float x, float y);
     void UpdateBuildDrag(float x, float y);
-    // Builds the dragged link when the budget and the placement rules allow it; otherwise plays
-    // the error sound, and at the link limit raises BuildRefused. Only while dragging with a
-    // material selected; a release off the plane leaves the drag as it is.
+    // Builds the dragged link when the budget and the placement rules allow it, and raises
+    // BuildNotice (kNoticeCutToReach) when the pointer lay past the material's reach, so that the
+    // link ends short of it; otherwise plays the error sound, at the link limit raises
+    // BuildRefused, and over the budget raises BuildNotice (kNoticeOverBudget). Only while
+    // dragging with a material selected; a release off the plane leaves the drag as it is.
     void EndBuildDrag(float x, float y);
     // Deletes the part under a tap, while idle with a material selected; the gesture point is the
     // tap's screen point when asked, so that taps on one spot undo together.
@@ -190,6 +216,7 @@ class BuildingInput : public Tarnwell::InjectableBehaviour, public IMaterialSele
     void SetDragEnd(MirelEngine::Vector2 p);
     // The preview of the drag: a preview joint at a start without a built joint and the link
     // to the end, clamped to the material's length and marked invalid where it may not be built.
+    // A clamped preview is cut (dragCut), its end's marker in kCutEndColour.
     void UpdatePreview();
     MirelEngine::Vector2 ClampDragEnd(float length);
     // The end can hold a joint and the link may be placed.
@@ -292,6 +319,8 @@ private:
     bool IsLinkLimitReached();
     void RegisterTransitionListeners(bool add);
     static void PlaySound(const char* id);
+    // Gives the marker of the preview joint at the cut end the refusal colour.
+    void MarkCutEnd();
 };
 
 } // namespace Game

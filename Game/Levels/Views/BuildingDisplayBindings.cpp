@@ -1,6 +1,8 @@
 #include "Game/Levels/Views/BuildingDisplayBindings.h"
 
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "ScriptAPI/Core/Time.h"
 
 #include <string>
 
@@ -63,6 +65,90 @@ void BuildFlagSetter::OnDestroyEx()
 {
     if (IsAlive(subscribedTo.Get()))
         subscribedTo->remove_BuildRefused(onBuildRefused);
+    subscribedTo = nullptr;
+    InjectableBehaviour::OnDestroyEx();
+}
+
+namespace
+{
+Ref<System::Collections::IEnumerator> NoticeSetUp(Ref<BuildNoticeText> notice)
+{
+    Ref<Tarnwell::InjectableBehaviour> self(notice.Get());
+    co_yield BuildNoticeText::AsRoutineStep(
+        BuildNoticeText::Combine3(BuildNoticeText::Empty(),
+                                  BuildNoticeText::Inject<LocalizationService>(self, notice->localization),
+                                  BuildNoticeText::Inject<BuildingInput>(self, notice->buildingInput)));
+    notice->SubscribeToNotices();
+}
+} // namespace
+
+BuildNoticeText::BuildNoticeText()
+{
+    onNotice = BuildNoticeHandler::Bind<&BuildNoticeText::OnNotice>(Ref<BuildNoticeText>(this));
+}
+
+Ref<Tarnwell::DependencySet> BuildNoticeText::DeclareDependencies()
+{
+    if (IsAlive(box.Get()))
+        label = box->GetComponentInChildren<MirelEngine::UI::Text>(true);
+    Hide();
+    return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&NoticeSetUp>(Ref<BuildNoticeText>(this)).GetObject());
+}
+
+void BuildNoticeText::OnDependenciesChanged()
+{
+    InjectableBehaviour::OnDependenciesChanged();
+    if (IsShown())
+        ShowText();
+}
+
+void BuildNoticeText::SubscribeToNotices()
+{
+    if (buildingInput.IsNull() || subscribedTo.Get() == buildingInput.Get())
+        return;
+    buildingInput->add_BuildNotice(onNotice);
+    subscribedTo = buildingInput;
+}
+
+void BuildNoticeText::OnNotice(int32_t notice)
+{
+    const char* key = notice == BuildingInput::kNoticeCutToReach   ? kCutToReachKey
+                      : notice == BuildingInput::kNoticeOverBudget ? kOverBudgetKey
+                                                                   : nullptr;
+    if (key == nullptr)
+        return;
+    shownKey = System::String::New(key);
+    hideAt = MirelEngine::Time::get_unscaledTime() + showSeconds;
+    ShowText();
+}
+
+void BuildNoticeText::Update()
+{
+    if (IsShown() && MirelEngine::Time::get_unscaledTime() >= hideAt)
+        Hide();
+}
+
+void BuildNoticeText::ShowText()
+{
+    if (localization.IsNull() || shownKey.IsNull())
+        return;
+    if (IsAlive(label.Get()))
+        label->set_text(Tarnwell::StringHelpers::Unescape(localization->GetText(shownKey)));
+    if (IsAlive(box.Get()))
+        box->SetActive(true);
+}
+
+void BuildNoticeText::Hide()
+{
+    shownKey = nullptr;
+    if (IsAlive(box.Get()))
+        box->SetActive(false);
+}
+
+void BuildNoticeText::OnDestroyEx()
+{
+    if (IsAlive(subscribedTo.Get()))
+        subscribedTo->remove_BuildNotice(onNotice);
     subscribedTo = nullptr;
     InjectableBehaviour::OnDestroyEx();
 }

@@ -1,6 +1,7 @@
 #include "Game/Presentation/Camera/BuildCameraController.h"
 
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
 #include "Game/GameNames.h"
 #include "Game/Presentation/Camera/CameraRegionMarker.h"
 #include "Game/Utilities/GameUtility.h"
@@ -66,6 +67,12 @@ void BuildCameraController::SwitchToBuildMode()
 {
     StopMomentum();
     set_CurrentMode(Ref<ICameraMode>(buildMode.Get()));
+    // Once, when the level opens: coming back from a run keeps the view the player left.
+    if (!buildAreaFramed)
+    {
+        buildAreaFramed = true;
+        FrameBuildArea();
+    }
 }
 
 void BuildCameraController::SwitchToDriveMode()
@@ -228,6 +235,56 @@ void BuildCameraController::ApplySettingsTo(Ref<CameraMode> mode, ME::Rect regio
     region.RectSetXMax(region.RectGetXMax() + rightBoundaryAddition);
     mode->region = region;
     mode->RecomputeEffectiveRegion();
+}
+
+// --- The level's opening view ---
+
+bool BuildCameraController::ComputeBuildArea(ME::Rect& area)
+{
+    Ref<BuildingController> bridge = IsAlive(buildingService.Get()) ? buildingService->controller : nullptr;
+    if (!IsAlive(bridge.Get()))
+        return false;
+    Ref<BuildingController::JointList> joints = bridge->GetJoints(false);
+    bool any = false;
+    Vector2 min{0.0f, 0.0f}, max{0.0f, 0.0f};
+    for (int32_t i = 0; !joints.IsNull() && i < joints->get_Count(); ++i)
+    {
+        Ref<BridgeJoint> joint = joints->get_Item(i);
+        if (!IsAlive(joint.Get()) || !joint->isFixed)
+            continue;
+        const Vector2 p = joint->GetGridPosition();
+        min = any ? Vector2{std::min(min.x, p.x), std::min(min.y, p.y)} : p;
+        max = any ? Vector2{std::max(max.x, p.x), std::max(max.y, p.y)} : p;
+        any = true;
+    }
+    if (!any)
+        return false;
+    area = ME::RectMinMaxRect(min.x - kFrameMargin, min.y - kFrameMargin, max.x + kFrameMargin, max.y + kFrameMargin);
+    return true;
+}
+
+float BuildCameraController::ZoomToShow(ME::Rect area)
+{
+    const ME::Rect pixels = viewHelper->PixelRect();
+    const float t = std::tan(viewHelper->FieldOfView() * kDegreesToRadians * 0.5f);
+    if (pixels.RectGetWidth() <= 0.0f || pixels.RectGetHeight() <= 0.0f || !(t > 0.0f))
+        return viewHelper->Zoom();
+    const float aspect = pixels.RectGetWidth() / pixels.RectGetHeight();
+    // At zoom z the view shows t * z grid units above and below its focus, aspect times that
+    // beside it.
+    const float half = std::max(area.RectGetHeight() * 0.5f, area.RectGetWidth() * 0.5f / aspect) / kFrameFill;
+    return std::clamp(half / t, zoomMin, zoomMax);
+}
+
+void BuildCameraController::FrameBuildArea()
+{
+    ME::Rect area;
+    if (!IsAlive(buildMode.Get()) || !ComputeBuildArea(area))
+        return;
+    buildMode->zoom = ZoomToShow(area);
+    buildMode->momentum->SetPosition(area.RectGetCenter());
+    buildMode->ApplyCamera();
+    buildMode->RecomputeEffectiveRegion();
 }
 
 // --- Lifecycle ---

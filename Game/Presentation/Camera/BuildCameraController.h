@@ -37,6 +37,10 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     static constexpr float kDegreesToRadians = 0.017453292f;
     // Accumulated pans up to this length (grid units) are dropped.
     static constexpr float kMinPan = 0.001f;
+    // The build area a level opens on: its anchors' bounds grown by kFrameMargin grid units a side,
+    // shown over kFrameFill of the view's height or width, whichever it reaches first.
+    static constexpr float kFrameMargin = 2.5f;
+    static constexpr float kFrameFill = 0.8f;
     static constexpr const char* kMissingBoundary =
         "Camera region boundary object not found; that edge takes the camera focus's height: ";
 
@@ -84,12 +88,15 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_FIELD_F(Ref<StateTransitionCallback>, onTarget, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ClassicGestures::DragMoveEventHandler>, onDragMove, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ClassicGestures::PinchMoveEventHandler>, onPinchMove, Mirel::ScriptRuntime::kFieldPrivate);
+    // The build mode has been framed on the build area, at the first entry into building.
+    MIREL_FIELD(bool, buildAreaFramed) = false;
 
     // --- Modes ---
     Ref<ICameraMode> get_CurrentMode() { return currentMode; }
     // The old mode stops being active, the new one (when any) becomes active.
     void set_CurrentMode(Ref<ICameraMode> mode);
-    // The current mode's momentum stops, then the mode becomes current.
+    // The current mode's momentum stops, then the mode becomes current. The first switch to the
+    // build mode frames the build area (FrameBuildArea).
     void SwitchToBuildMode();
     void SwitchToDriveMode();
     void SwitchToTargetMode();
@@ -154,6 +161,18 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     void ApplySettingsTo(Ref<CameraMode> mode, MirelEngine::Rect region);
     MIREL_METHOD(ComputeCameraRegion)
     MIREL_METHOD(ApplySettingsTo)
+
+    // --- The level's opening view ---
+    // The anchors' bounds (grid units) grown by kFrameMargin; false without an anchor.
+    bool ComputeBuildArea(MirelEngine::Rect& area);
+    // The zoom at which the area fills kFrameFill of the view on its tighter axis, within the
+    // zoom range; the current zoom on a view without size.
+    float ZoomToShow(MirelEngine::Rect area);
+    // The build mode looks at the build area's centre at ZoomToShow; nothing without an anchor.
+    void FrameBuildArea();
+    MIREL_METHOD(ComputeBuildArea)
+    MIREL_METHOD(ZoomToShow)
+    MIREL_METHOD(FrameBuildArea)
 
     // --- Lifecycle ---
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;

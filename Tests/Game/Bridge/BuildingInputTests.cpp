@@ -393,6 +393,65 @@ TEST_F(BuildingInputTest, EndingADragBuildsOnlyAValidAffordableLink)
     }
 }
 
+// A release past the material's reach builds the link the clamp gives and says so; one refused for
+// the budget says why; the other outcomes say nothing beyond their sounds.
+TEST_F(BuildingInputTest, AReleaseTellsThePlayerWhenItsLinkStopsAtTheReachOrTheBudgetRefusesIt)
+{
+    struct Case
+    {
+        const char* name;
+        Vector2 pointer; // where the drag goes first
+        Vector2 release;
+        bool affordable, limitReached;
+        bool cutWhileDragging;
+        Vector2 built; // the far end of the built link; the start when none is built
+        int32_t notice;
+    };
+    const Vector2 start{0.0f, 0.0f};
+    const Case cases[] = {
+        {"within the reach", {2.0f, 1.0f}, {2.0f, 1.0f}, true, false, false, {2.0f, 1.0f}, 0},
+        {"past the reach", {6.0f, 0.0f}, {6.0f, 0.0f}, true, false, true, {4.0f, 0.0f}, BuildingInput::kNoticeCutToReach},
+        {"past the reach and back", {6.0f, 0.0f}, {3.0f, 0.0f}, true, false, true, {3.0f, 0.0f}, 0},
+        {"over the budget", {2.0f, 1.0f}, {2.0f, 1.0f}, false, false, false, start, BuildingInput::kNoticeOverBudget},
+        {"past the reach over the budget", {6.0f, 0.0f}, {6.0f, 0.0f}, false, false, true, start,
+         BuildingInput::kNoticeOverBudget},
+        {"at the link limit", {2.0f, 1.0f}, {2.0f, 1.0f}, false, true, false, start, 0},
+        {"inside rock", {-3.0f, 0.0f}, {-3.0f, 0.0f}, true, false, false, start, 0},
+    };
+    static int32_t s_Notice = 0;
+    static int s_Notices = 0;
+    m_Input->add_BuildNotice(Ref<Game::BuildNoticeHandler>(Game::BuildNoticeHandler::FromLambda([](int32_t notice) {
+        s_Notice = notice;
+        ++s_Notices;
+    })));
+    Anchor(start, 0);
+    Rock({-3.0f, 0.0f}, 1.0f);
+    m_Plane->SetGridMode(0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Notice = s_Notices = 0;
+        m_Budget->affordable = c.affordable;
+        m_Budget->limitReached = c.limitReached;
+        DragFrom(start, c.pointer);
+        EXPECT_EQ(m_Input->IsDragCut(), c.cutWhileDragging);
+        m_Input->UpdateBuildDrag(Screen(c.release).x, Screen(c.release).y);
+        Release(c.release);
+        TakeLog();
+        EXPECT_EQ(s_Notices, c.notice != 0 ? 1 : 0);
+        EXPECT_EQ(s_Notice, c.notice);
+        EXPECT_FALSE(m_Input->IsDragCut());
+        const bool builds = c.built.x != start.x || c.built.y != start.y;
+        Ref<BridgeLink> built = m_Controller->FindLinkBetween(start, c.built);
+        EXPECT_EQ(static_cast<bool>(built), builds);
+        if (built)
+        {
+            EXPECT_TRUE(m_Controller->Undo());
+        }
+        EXPECT_EQ(m_Controller->GetBuiltLinkCount(), 0);
+    }
+}
+
 TEST_F(BuildingInputTest, PickRadiiGrowWithTheZoomBeyondTwenty)
 {
     struct Case

@@ -24,12 +24,15 @@ constexpr int kFirstMoves = 10;
 constexpr int kStillTicks = 10;
 constexpr int kSecondMoves = 5;
 constexpr int kStep = 8; // pixels a tick, past the drag's tolerance of 5 in the first
+// Over the sky above TestGap's bridge as its building camera frames it, clear of every part and
+// control.
+constexpr int kRow = 120;
 
 std::string Script()
 {
     std::string lines = "screen 960 540 1\n";
     auto line = [&lines](int tick, const char* phase, int x) {
-        lines += std::to_string(tick) + " mouse " + phase + " " + std::to_string(x) + " 200\n";
+        lines += std::to_string(tick) + " mouse " + phase + " " + std::to_string(x) + " " + std::to_string(kRow) + "\n";
     };
     int x = 420;
     line(kPressTick, "began", x);

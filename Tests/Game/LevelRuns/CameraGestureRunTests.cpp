@@ -1,4 +1,5 @@
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/TestSupport/DecodedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 // drag over the sky pans the camera, so the run's frame differs from the frame of the same run
 // without touches (which is the same on every run, the building scene standing still); a
 // two-finger pinch whose first finger makes the same drag zooms it, so its frame differs from both.
-// The same scripted touches reach the windowed player, in a window of a virtual X server.
+// The same scripted touches reach the windowed player, in a window of a virtual X server. A turn of
+// the mouse wheel (a script's wheel line) zooms as a pinch does: away from the player closer,
+// towards them farther, within the camera's zoom range.
 namespace
 {
 constexpr int kCaptureFrame = 150;
@@ -83,6 +86,54 @@ TEST(CameraGestureRun, ADragOverTheSkyPansTheBuildingCameraAndAPinchZoomsIt)
     ASSERT_EQ(pinch.status, 0) << pinch.log;
     ASSERT_FALSE(pinch.png.empty()) << pinch.log;
     EXPECT_TRUE(pinch.png != still.png && pinch.png != drag.png) << "the pinch did not zoom the camera\n" << pinch.log;
+}
+
+// Pixels across TestGap's gap on a row below its banks' tops: the sky seen through it, about the
+// screen's middle, where the camera's focus stays as it zooms. 0 for a frame that did not decode.
+int GapWidth(const std::string& png)
+{
+    const test::DecodedFrame frame = test::DecodePngFrame(png.data(), png.size());
+    if (frame.width <= 0 || frame.height <= 0)
+        return 0;
+    const int32_t row = frame.height * 2 / 3;
+    auto isSky = [&frame, row](int32_t x) {
+        const uint8_t* p = frame.At(x, row);
+        return p[2] > 150 && p[2] > p[1];
+    };
+    int32_t x = frame.width * 11 / 20; // inside the gap in every frame of the suite
+    if (!isSky(x))
+        return 0;
+    int32_t left = x, right = x;
+    while (left > 0 && isSky(left - 1))
+        --left;
+    while (right + 1 < frame.width && isSky(right + 1))
+        ++right;
+    return right - left + 1;
+}
+
+TEST(CameraGestureRun, AWheelTurnZoomsTheBuildingCameraAsAPinchDoesWithinItsZoomRange)
+{
+    RunFolder run("CameraGestureRun");
+    ASSERT_TRUE(run.made);
+    const PlayerRun still = RunPlayer(run.path, "wheel-still", "");
+    if (still.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(still.status, 0) << still.log;
+    const int stillWidth = GapWidth(still.png);
+    ASSERT_GT(stillWidth, 20) << still.log;
+
+    // Over the sky, off every control: one step, which TestGap's framed view has room to zoom in by.
+    const PlayerRun in = RunPlayer(run.path, "wheel-in", "90 wheel 480 200 1\n");
+    const PlayerRun out = RunPlayer(run.path, "wheel-out", "90 wheel 480 200 -4\n");
+    // Far past the nearest zoom: no nearer than a turn that reaches it (the gap's width is no
+    // measure there, the banks' near faces closing in on it).
+    const PlayerRun far = RunPlayer(run.path, "wheel-far", "90 wheel 480 200 100\n");
+    const PlayerRun farther = RunPlayer(run.path, "wheel-farther", "90 wheel 480 200 60\n120 wheel 480 200 60\n");
+    for (const PlayerRun* r : {&in, &out, &far, &farther})
+        ASSERT_EQ(r->status, 0) << r->log;
+    EXPECT_GT(GapWidth(in.png), stillWidth + 10) << "the wheel turned away did not zoom in\n" << in.log;
+    EXPECT_LT(GapWidth(out.png), stillWidth - 5) << "the wheel turned towards did not zoom out\n" << out.log;
+    EXPECT_TRUE(far.png == farther.png) << "the zoom went past the camera's nearest";
 }
 
 // The windowed player takes the script's touches as the headless one does: its read-back frame

@@ -1,5 +1,6 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
+#include "Tests/Game/LevelRuns/LevelFraming.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/DecodedFrame.h"
@@ -392,9 +393,12 @@ TEST_F(LevelScreensRun, TheSelectedMaterialsButtonIsFramedAndTheOthersAreNot)
 TEST_F(LevelScreensRun, TheBuildingFrameShowsTheGridAndMarkersThatDrivingHides)
 {
     // W1L1's building camera shows grid (x, y) at (580 - 16.33 x, 286 - 16.33 y).
+    // Where W1L1's building camera shows a grid point when the level opens.
     auto screen = [](double gx, double gy) {
-        return std::pair<int, int>{int(std::lround(580.0 - 16.33 * gx)), int(std::lround(286.0 - 16.33 * gy))};
+        const host_script::Point p = level_framing::ScreenPoint(level_framing::kW1L1Anchors, float(gx), float(gy));
+        return std::pair<int, int>{p.x, p.y};
     };
+    const float perUnit = level_framing::PixelsPerGridUnit(level_framing::kW1L1Anchors);
     auto brightness = [](const test::DecodedFrame& frame, int x, int y) {
         const uint8_t* p = frame.At(x, y);
         return int(p[0]) + int(p[1]) + int(p[2]);
@@ -433,7 +437,8 @@ TEST_F(LevelScreensRun, TheBuildingFrameShowsTheGridAndMarkersThatDrivingHides)
 
     // Whole and half grid points over the gap, each against the plane a quarter cell up and on.
     // Mid-drive the same places show no such point.
-    const std::pair<double, double> gridPoints[] = {{1, 3}, {2, 3}, {3, 4}, {4, 2}, {5, 5}, {2.5, 3.5}, {1.5, 4}};
+    // Over the gap's sky, clear of the screen's controls and of the clouds behind the plane.
+    const std::pair<double, double> gridPoints[] = {{1, 2.5}, {2, 1.5}, {3, 2}, {4, 2}, {5, 1}, {2.5, 2.5}, {1.5, 2}};
     auto pointContrast = [&](const test::DecodedFrame& frame, double gx, double gy) {
         const auto [x, y] = screen(gx, gy);
         int lightest = 0;
@@ -449,11 +454,12 @@ TEST_F(LevelScreensRun, TheBuildingFrameShowsTheGridAndMarkersThatDrivingHides)
         EXPECT_GT(pointContrast(b, gx, gy), 30);
         EXPECT_LE(pointContrast(d, gx, gy), 30) << "a grid point is still drawn mid-drive";
     }
-    // The middle joint (3, 0.5): its white centre, its dark rim a marker's width above.
+    // The middle joint (3, 0.5): its white centre, its dark rim a marker's width above (a quarter
+    // of a grid unit).
     const auto [jx, jy] = screen(3, 0.5);
     EXPECT_GT(count(b, kJointWhite), 0);
     EXPECT_GE(brightness(b, jx, jy), 3 * 250);
-    EXPECT_LE(brightness(b, jx, jy - 4), 3 * 40);
+    EXPECT_LE(brightness(b, jx, jy - int(std::lround(0.25f * perUnit))), 3 * 40);
     // The low anchor (0, -2), half of it in front of the bank.
     const auto [ax, ay] = screen(0, -2);
     const uint8_t* anchor = b.At(ax - 3, ay);

@@ -18,6 +18,7 @@
 #include "Tests/Game/LevelRuns/CarPixels.h"
 #include "Tests/Game/LevelRuns/GoldenFrames.h"
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
+#include "Tests/Game/LevelRuns/LevelFraming.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/TestHelpers.h"
@@ -60,12 +61,12 @@ constexpr Point kDrive{860, 500};        // building screen
 constexpr Point kTutorialContinue{480, 210}; // building screen: the tutorial's welcome
 constexpr Point kContinue{480, 380};     // result
 constexpr Point kStopCorner{785, 470};   // driving screen: inside the Stop button, off its label
-// W1L1's grid points as its building camera shows them: the cars' bank at (0, 0), the middle
-// joint at (3, 0.5), the far bank at (6, 1) and the low anchor at (0, -2).
-constexpr Point kNearBank{580, 286};
-constexpr Point kMiddleJoint{531, 278};
-constexpr Point kFarBank{482, 270};
-constexpr Point kLowAnchor{580, 318};
+// W1L1's grid points as its building camera shows them when the level opens: the cars' bank at
+// (0, 0), the middle joint at (3, 0.5), the far bank at (6, 1) and the low anchor at (0, -2).
+const Point kNearBank = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 0.0f, 0.0f);
+const Point kMiddleJoint = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 3.0f, 0.5f);
+const Point kFarBank = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 6.0f, 1.0f);
+const Point kLowAnchor = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 0.0f, -2.0f);
 
 // The script's ticks. A menu screen is up some 20 ticks after the tap that opens it, the level's
 // building screen with the tutorial's welcome some 40 after its item's tap; each step of the

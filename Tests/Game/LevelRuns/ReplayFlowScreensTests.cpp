@@ -1,5 +1,6 @@
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/CarPixels.h"
+#include "Tests/Game/LevelRuns/LevelFraming.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 
@@ -123,16 +124,22 @@ std::map<std::string, Result> RunPlayers(const std::filesystem::path& folder, co
 }
 
 // The pixels in which two captures of W1L1 differ, leaving out the boxes its grid hint's two points
-// move in while building (from the cars' bank at (580, 286) and onto the far bank at (482, 270),
-// one grid cell and back).
+// move in while building (from the cars' bank at (0, 0) and onto the far bank at (6, 1), one grid
+// cell and back), as its building camera frames them.
 int64_t DifferingOutsideTheGridHint(const std::string& a, const std::string& b)
 {
     const test::DecodedFrame x = test::DecodePngFrame(a.data(), a.size());
     const test::DecodedFrame y = test::DecodePngFrame(b.data(), b.size());
     if (x.width != y.width || x.height != y.height || x.width == 0)
         return -1;
-    auto inHint = [](int px, int py) {
-        return py >= 260 && py <= 296 && ((px >= 553 && px <= 590) || (px >= 472 && px <= 509));
+    // Grid x runs against the screen's x and grid y against its rows.
+    const host_script::Point nearLow = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 1.65f, -0.6f);
+    const host_script::Point nearHigh = level_framing::ScreenPoint(level_framing::kW1L1Anchors, -0.6f, 1.6f);
+    const host_script::Point farLow = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 6.6f, -0.6f);
+    const host_script::Point farHigh = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 4.35f, 1.6f);
+    auto inHint = [&](int px, int py) {
+        return py >= nearHigh.y && py <= nearLow.y &&
+               ((px >= nearLow.x && px <= nearHigh.x) || (px >= farLow.x && px <= farHigh.x));
     };
     int64_t differing = 0;
     for (int py = 0; py < x.height; ++py)

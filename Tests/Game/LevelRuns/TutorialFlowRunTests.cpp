@@ -8,6 +8,7 @@
 // link it asks for, and Undo takes back one built astray.
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
+#include "Tests/Game/LevelRuns/LevelFraming.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/DecodedFrame.h"
@@ -38,15 +39,20 @@ using host_script::Tap;
 
 constexpr Point kTutorialContinue{480, 210}; // the welcome's continue button
 constexpr Point kDrive{860, 500};
-// W1L1's grid points as its building camera shows them: the cars' bank at (0, 0), the middle
-// joint at (3, 0.5), the far bank at (6, 1) and the low anchor at (0, -2).
-constexpr Point kNearBank{580, 286};
-constexpr Point kMiddleJoint{531, 278};
-constexpr Point kFarBank{482, 270};
-constexpr Point kLowAnchor{580, 318};
+// W1L1's grid points as its building camera shows them when the level opens: the cars' bank at
+// (0, 0), the middle joint at (3, 0.5), the far bank at (6, 1) and the low anchor at (0, -2).
+const Point kNearBank = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 0.0f, 0.0f);
+const Point kMiddleJoint = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 3.0f, 0.5f);
+const Point kFarBank = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 6.0f, 1.0f);
+const Point kLowAnchor = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 0.0f, -2.0f);
+// The hint's frame is sized in screen points: its top edge lies this far above the joint it frames;
+// the edge is looked at this far right of the joint, clear of the level's collectible over the
+// middle joint.
+constexpr int kHintFrameAbove = 29;
+constexpr int kHintFrameAside = 30;
 // The top edge of the hint's frame around the middle joint, and a corner of the driving screen's
 // Stop button (clear of its label), which stands where the drive button was.
-constexpr Point kFrameAboveTheMiddleJoint{531, 249};
+const Point kFrameAboveTheMiddleJoint = level_framing::Offset(kMiddleJoint, kHintFrameAside, -kHintFrameAbove);
 constexpr Point kStopCorner{785, 470};
 
 // The script's ticks: the welcome is up some 35 ticks into the level. The double tap comes soon
@@ -191,10 +197,10 @@ TEST_F(TutorialFlowRun, TheRestrictedDriveButtonRefusesATapWhileABuildingStepLas
 // tutorial teaches building, Undo takes such a link back.
 TEST_F(TutorialFlowRun, ABuildingStepRefusesALinkThatDoesNotJoinItsJointsAndUndoTakesItBack)
 {
-    constexpr Point kAboveTheMiddleJoint{531, 245};
-    constexpr Point kFrameAboveTheNearBank{580, 257};
+    const Point kAboveTheMiddleJoint = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 3.0f, 2.5f);
+    const Point kFrameAboveTheNearBank = level_framing::Offset(kNearBank, kHintFrameAside, -kHintFrameAbove);
     // The middle of the link built into the air, and the undo button.
-    constexpr Point kAstrayLinkMiddle{555, 266};
+    const Point kAstrayLinkMiddle = level_framing::ScreenPoint(level_framing::kW1L1Anchors, 1.5f, 1.25f);
     constexpr Point kUndo{650, 500};
     constexpr int kUndoTick = 100;
     constexpr int kCaptureFrame = 130;

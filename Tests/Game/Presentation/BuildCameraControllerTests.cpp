@@ -1,4 +1,6 @@
+#include "Game/Bridge/BuildingController.h"
 #include "Game/Bridge/GridMath.h"
+#include "Game/Bridge/Parts/BridgeJoint.h"
 #include "Game/GameNames.h"
 #include "Game/LevelState/LevelObjectRegistry.h"
 #include "Game/Presentation/Camera/BuildCameraController.h"
@@ -363,6 +365,55 @@ TEST_F(BuildCameraControllerTest, TheLevelsStatesSwitchTheModeAndStopTheMomentum
     ME::Object::DestroyImmediate(Ref<ME::Object>(m_Controller.Get()), false);
     EXPECT_EQ(m_Machine->GetTransitionListenerCount(), listeners - 13);
     ClassicGestures::ZavodeRereriva::RaiseOnDragMove(Vector2{300.0f, 300.0f}, Vector2{100.0f, 0.0f});
+}
+
+// A level opens on its build area: the anchors' bounds grown by the margin, centred, at the zoom
+// that makes them fill the view's share on the tighter axis. Joints that are no anchors count
+// for nothing; coming back to building keeps the view the player left. Without an anchor (the
+// other cases of this suite) the camera stays where the scene put it.
+TEST_F(BuildCameraControllerTest, TheFirstEntryIntoBuildingFramesTheAnchorsAreaToFillTheView)
+{
+    // Asleep, so that nothing but the registry below knows them.
+    Ref<ME::GameObject> shelf = MakeGameObject("Bridge");
+    shelf->SetActive(false);
+    Ref<Game::BuildingController> bridge = AddScript<Game::BuildingController>(shelf);
+    auto joint = [&](Vector2 at, bool anchor) {
+        Ref<ME::GameObject> object = MakeGameObject("Joint", shelf);
+        object->get_transform()->set_position(Game::GridMath::GridToWorld(at));
+        Ref<Game::BridgeJoint> part = AddScript<Game::BridgeJoint>(object);
+        part->isFixed = anchor;
+        bridge->RegisterJoint(part);
+    };
+    joint({0.0f, 0.0f}, true);
+    joint({6.0f, 1.0f}, true);
+    joint({0.0f, -2.0f}, true);
+    joint({30.0f, 20.0f}, false);
+    m_Building->controller = bridge;
+    MakeController();
+
+    const float margin = BuildCameraController::kFrameMargin;
+    const ME::Rect pixels = m_View->PixelRect();
+    ASSERT_GT(pixels.RectGetHeight(), 0.0f);
+    const float aspect = pixels.RectGetWidth() / pixels.RectGetHeight();
+    const float t = std::tan(m_View->FieldOfView() * 0.017453292f * 0.5f);
+    const float width = 6.0f + 2.0f * margin, height = 3.0f + 2.0f * margin;
+    const float expected = std::max(height * 0.5f, width * 0.5f / aspect) / BuildCameraController::kFrameFill / t;
+    ASSERT_GT(expected, 7.0f);
+    EXPECT_NEAR(m_Build->zoom, expected, 1e-3f);
+    ExpectNear(BuildPosition(), Vector2{3.0f, -0.5f}, 1e-4f);
+    Frame();
+    EXPECT_NEAR(m_View->Zoom(), expected, 1e-2f);
+    ExpectNear(m_View->FocusGrid(), Vector2{3.0f, -0.5f}, 1e-3f);
+
+    // A tiny area is shown no nearer than the zoom range allows.
+    EXPECT_EQ(m_Controller->ZoomToShow(ME::RectMinMaxRect(0.0f, 0.0f, 0.1f, 0.1f)), 7.0f);
+    EXPECT_EQ(m_Controller->ZoomToShow(ME::RectMinMaxRect(0.0f, 0.0f, 1000.0f, 1000.0f)), 60.0f);
+
+    m_Build->zoom = 30.0f;
+    m_Machine->SetState(LevelState::Driving);
+    m_Machine->SetState(LevelState::Building);
+    EXPECT_EQ(m_Build->zoom, 30.0f);
+    TakeLog();
 }
 
 } // namespace

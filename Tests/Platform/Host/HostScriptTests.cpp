@@ -1,6 +1,7 @@
 #include "Platform/Host/HostScript.h"
 
 #include "Platform/Host/HostBackend.h"
+#include "Platform/Host/HostWheelPinch.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,9 @@ TEST(HostScript, RefusesBadLinesWithTheirNumber)
         {"1 mouse 0 began 0 0", "line 1: mouse takes <phase> <x> <y>"},
         {"1 mouse press 0 0", "line 1: bad touch phase"},
         {"1 mouse moved 0 inf", "line 1: bad touch position"},
+        {"1 wheel 0 0", "line 1: wheel takes <x> <y> <steps>, steps -100 ... 100"},
+        {"1 wheel 0 0 101", "line 1: wheel takes <x> <y> <steps>, steps -100 ... 100"},
+        {"1 wheel nan 0 1", "line 1: wheel takes <x> <y> <steps>, steps -100 ... 100"},
     };
     for (const auto& [text, expected] : cases)
     {
@@ -290,6 +294,73 @@ TEST(HostScript, ReadsAndRefusesAdvertisingSdkLines)
             << text;
     }
     EXPECT_TRUE(Parse(("1 ads " + std::string(kMaxScriptAdLocation, 'x') + " shown").c_str(), script, error)) << error;
+}
+
+// A wheel line reaches the host as the window's wheel does; the host turns it into two fingers
+// about the pointer that go down, hold a pass, move apart (away) or together (towards) by the
+// turn's steps over four passes and lift, adding turns that come while they are down.
+TEST(HostScript, AWheelTurnIsAShortTwoFingerPinchAboutThePointer)
+{
+    HostScript script;
+    std::string error;
+    ASSERT_TRUE(Parse("2 wheel 300 200 1.5\n", script, error)) << error;
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(script.events[0].kind, ScriptEventKind::Wheel);
+    std::vector<Detail::BackendEvent> events;
+    size_t next = 0;
+    Detail::TakeScriptEvents(script, 2, next, events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Detail::BackendEvent::Wheel);
+    EXPECT_FLOAT_EQ(events[0].steps, 1.5f);
+
+    using Pinch = Detail::WheelPinch;
+    struct Case
+    {
+        const char* name;
+        float steps, moreSteps; // the second turn comes in the second moving pass
+        float endGap;
+    };
+    const Case cases[] = {
+        {"away", 2.0f, 0.0f, Pinch::kStartGap + 2.0f * Pinch::kGapPerStep},
+        {"towards", -3.0f, 0.0f, Pinch::kStartGap - 3.0f * Pinch::kGapPerStep},
+        {"two turns", 1.0f, 2.0f, Pinch::kStartGap + 3.0f * Pinch::kGapPerStep},
+        {"closing past the least gap", -100.0f, 0.0f, Pinch::kMinGap},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pinch pinch;
+        pinch.Turn(300.0f, 200.0f, c.steps);
+        std::vector<std::vector<Detail::BackendEvent>> passes;
+        for (int pass = 0; pass < 20 && (pass == 0 || pinch.IsDown()); ++pass)
+        {
+            if (pass == 2 && c.moreSteps != 0.0f)
+                pinch.Turn(999.0f, 999.0f, c.moreSteps);
+            passes.emplace_back();
+            pinch.Tick(passes.back());
+        }
+        ASSERT_GE(passes.size(), 3u);
+        ASSERT_EQ(passes.front().size(), 2u);
+        EXPECT_EQ(passes.front()[0].phase, TouchPhase::Began);
+        EXPECT_FLOAT_EQ(passes.front()[1].x - passes.front()[0].x, Pinch::kStartGap);
+        const std::vector<Detail::BackendEvent>& last = passes.back();
+        ASSERT_EQ(last.size(), 2u);
+        EXPECT_EQ(last[0].phase, TouchPhase::Ended);
+        EXPECT_EQ(last[0].finger, Pinch::kFirstFinger);
+        EXPECT_EQ(last[1].finger, Pinch::kSecondFinger);
+        // About the pointer of the first turn, on its row.
+        EXPECT_FLOAT_EQ((last[0].x + last[1].x) * 0.5f, 300.0f);
+        EXPECT_FLOAT_EQ(last[0].y, 200.0f);
+        EXPECT_NEAR(last[1].x - last[0].x, c.endGap, 1e-3f);
+        for (size_t i = 1; i + 1 < passes.size(); ++i)
+            for (const Detail::BackendEvent& e : passes[i])
+                EXPECT_EQ(e.phase, TouchPhase::Moved) << "pass " << i;
+    }
+    Pinch idle;
+    idle.Turn(0.0f, 0.0f, 0.0f);
+    std::vector<Detail::BackendEvent> none;
+    idle.Tick(none);
+    EXPECT_TRUE(none.empty());
 }
 
 } // namespace
