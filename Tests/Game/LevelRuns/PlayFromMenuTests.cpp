@@ -718,4 +718,86 @@ TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondW
     EXPECT_TRUE(s::WorldUnlocked(model, "W2"));
 }
 
+// The pack bought, Back to the world list and Buy on world 2 straight away: the card turns to its
+// Open button at once, where Locked, the price and Buy stood, and the list's coin count below the
+// cards goes from the 6100 the player held to the 1100 left.
+namespace world_card
+{
+constexpr Point kBuyTap{630, 390};
+constexpr int kBackTick = 230;
+constexpr int kBuyTick = 255;
+constexpr int kBeforeBuyFrame = 252;
+constexpr int kAfterBuyFrame = 340;
+// Inside world 2's Open button, left of where the price's label stands on the locked card; and
+// inside its Buy button, below where Open reaches.
+constexpr Point kOpenCorner{540, 330};
+constexpr Point kBuyCorner{540, 410};
+constexpr Colour kOpenBlue{0.22f, 0.45f, 0.78f};
+constexpr Colour kBuyOrange{0.75f, 0.5f, 0.15f};
+// The coin count's place, right of its label between Back and Shop.
+constexpr int kCoinsLeft = 485, kCoinsRight = 600, kCoinsTop = 478, kCoinsBottom = 512;
+
+std::string Script()
+{
+    namespace s = shop_purchase;
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(s::kShopTick, s::kShop) +
+           Tap(s::kPackTick, s::kPack) + Tap(kBackTick, s::kShopBack) + Tap(kBuyTick, kBuyTap);
+}
+
+// The count's text pixels (near white) and the mask of where they are.
+std::vector<bool> CoinTextPixels(const FrameImage& frame, int& count)
+{
+    std::vector<bool> mask;
+    count = 0;
+    for (int y = kCoinsTop; y < kCoinsBottom; ++y)
+        for (int x = kCoinsLeft; x < kCoinsRight; ++x)
+        {
+            const uint8_t* pixel = frame.At(x, y);
+            const bool text = pixel[0] > 150 && pixel[1] > 150 && pixel[2] > 150;
+            mask.push_back(text);
+            count += text;
+        }
+    return mask;
+}
+} // namespace world_card
+
+TEST_F(PlayFromMenu, HeadlessAWorldBoughtOnItsCardShowsItOpenAtOnceAndTheListTheCoinsLeft)
+{
+    namespace w = world_card;
+    RunFolder folder("PlayFromMenuWorldCard");
+    ASSERT_TRUE(folder.made);
+    auto beforeRun = std::async(std::launch::async, [&folder] {
+        return RunScript(folder.path, "before", w::Script(), w::kBeforeBuyFrame + 1);
+    });
+    const PlayerRun after = RunScript(folder.path, "after", w::Script(), w::kAfterBuyFrame + 1);
+    const PlayerRun before = beforeRun.get();
+    if (after.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(before.status, 0) << before.log;
+    ASSERT_EQ(after.status, 0) << after.log;
+    const FrameImage beforeFrame = DecodeFrame(before.png);
+    const FrameImage afterFrame = DecodeFrame(after.png);
+    ASSERT_TRUE(beforeFrame.width == 960 && beforeFrame.height == 540) << before.log;
+    ASSERT_TRUE(afterFrame.width == 960 && afterFrame.height == 540) << after.log;
+
+    EXPECT_TRUE(PixelIs(beforeFrame, w::kBuyCorner, w::kBuyOrange)) << "world 2 is not for sale before Buy";
+    EXPECT_TRUE(PixelIs(afterFrame, w::kOpenCorner, w::kOpenBlue)) << "world 2's card does not show Open after Buy";
+    EXPECT_FALSE(PixelIs(afterFrame, w::kBuyCorner, w::kBuyOrange)) << "world 2's card still shows Buy";
+    const Ref<Game::Persistence::ProfileModel> model =
+        player_process::ReadStoredProfile(UserDataOf(folder.path, "after"));
+    ASSERT_FALSE(model.IsNull()) << after.log;
+    EXPECT_TRUE(shop_purchase::WorldUnlocked(model, "W2"));
+
+    int beforeCount = 0, afterCount = 0;
+    const std::vector<bool> beforeText = w::CoinTextPixels(beforeFrame, beforeCount);
+    const std::vector<bool> afterText = w::CoinTextPixels(afterFrame, afterCount);
+    // Four digits at the list's size are some 200 pixels of text.
+    EXPECT_GT(beforeCount, 80) << "no coin count on the world list";
+    EXPECT_GT(afterCount, 80) << "no coin count on the world list after Buy";
+    int differing = 0;
+    for (size_t i = 0; i < beforeText.size(); ++i)
+        differing += beforeText[i] != afterText[i];
+    EXPECT_GT(differing, 40) << "the coin count did not change with the purchase";
+}
+
 } // namespace
