@@ -331,6 +331,32 @@ void PlayFromMenu::ExpectBuildingScreen(const PlayerRun& run, const char* failur
                                                                             << "\n" << run.log;
 }
 
+// Back on the level list after the result's Continue: level 1 played and won, level 2 selected.
+// The two cards' backgrounds (between their goals and their best scores) are coloured apart. The
+// script stops before level 2's tap; the frame is well after the menu has loaded again.
+TEST_F(PlayFromMenu, HeadlessThePlayedAndTheSelectedLevelCardsAreColouredApart)
+{
+    constexpr int kListFrame = 1200;
+    constexpr Point kPlayedCard{kLevelOne.x - 60, 240};
+    constexpr Point kSelectedCard{kLevelTwo.x - 60, 240};
+    RunFolder folder("PlayFromMenuLevelCards");
+    ASSERT_TRUE(folder.made);
+    const std::string play = PlayScript();
+    const std::string toTheList = play.substr(0, play.find("\n" + std::to_string(kLevelTwoTick) + " ") + 1);
+    const PlayerRun run = RunScript(folder.path, "cards", toTheList, kListFrame + 1);
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    const FrameImage frame = DecodeFrame(run.png);
+    ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+    const uint8_t* played = frame.At(kPlayedCard.x, kPlayedCard.y);
+    const uint8_t* selected = frame.At(kSelectedCard.x, kSelectedCard.y);
+    int step = 0;
+    for (size_t c = 0; c < 3; ++c)
+        step = std::max(step, std::abs(int(played[c]) - int(selected[c])));
+    EXPECT_GT(step, 2 * kGoldenChannelStep) << "the played and the selected card look alike\n" << run.log;
+}
+
 // Three frames of the script against their golden pictures; with MIREL_UPDATE_GOLDEN_FRAMES=1 the
 // captured frames become the golden pictures instead. A frame that differs is written with a
 // picture of its differences beside the build's test output, and the failure names both.
