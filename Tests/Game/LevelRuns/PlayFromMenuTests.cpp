@@ -153,6 +153,21 @@ PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name
     return player_process::RunPlayerCommand(command, out, png);
 }
 
+// The same on the player data already prepared in `folder` for the run `name` (its profile written).
+PlayerRun RunPreparedScript(const std::filesystem::path& folder, const std::string& name, const std::string& script,
+                            int frames)
+{
+    const std::filesystem::path scriptPath = folder / (name + ".txt");
+    const std::filesystem::path png = folder / (name + ".png");
+    const std::filesystem::path out = folder / (name + ".log");
+    std::ofstream(scriptPath) << script;
+    const std::string command = "XDG_DATA_HOME='" + UserDataOf(folder, name.c_str()).string() + "' timeout -k 5 90 '" +
+                                MIREL_PLAYER + "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
+                                std::to_string(frames) + " -captureFrame " + std::to_string(frames - 1) +
+                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
+    return player_process::RunPlayerCommand(command, out, png);
+}
+
 // A level's record in the stored profile, as the game's serializer reads it.
 struct StoredLevel
 {
@@ -473,6 +488,58 @@ TEST_F(PlayFromMenu, HeadlessPauseOnTheSecondLevelShowsThePauseScreenAndResumeTa
     EXPECT_FALSE(PixelIs(resumedFrame, kResumeCorner, kGreen)) << "the pause screen stays after Resume";
 }
 
+
+// A failed run from the menu, for a player who has done W1L1's tutorial: level 1 opened from the
+// level list, its preset bridge taken away by a double tap on its middle joint, and Drive: the cars
+// fall into the gap and the run fails. The fall plays on with the scene in view a moment after the
+// fail; only then does the result's panel come up over it.
+namespace failed_run
+{
+constexpr int kClearTick = 220;
+constexpr int kDriveTick = 250;
+// Frames: some 35 after the run has failed (near frame 795, when the driving screen goes), and
+// well after the moment the fall is given (the panel comes near frame 887).
+constexpr int kFallFrame = 830;
+constexpr int kPanelFrame = 940;
+// Two points of the result's panel, either side of the gap, where a level shows its sky and banks.
+constexpr Point kPanelLeft{200, 100};
+constexpr Point kPanelBottom{480, 440};
+constexpr Colour kPanel{0.047f, 0.067f, 0.098f};
+
+std::string Script()
+{
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(kOpenTick, kWorldOneOpen) +
+           Tap(kLevelOneTick, kLevelOne) + DoubleTap(kClearTick, kMiddleJoint) + Tap(kDriveTick, kDrive);
+}
+} // namespace failed_run
+
+TEST_F(PlayFromMenu, HeadlessAFailedRunsFallPlaysOnBeforeTheResultPanel)
+{
+    namespace f = failed_run;
+    RunFolder folder("PlayFromMenuFailedRun");
+    ASSERT_TRUE(folder.made);
+    for (const char* name : {"fall", "panel"})
+        ASSERT_TRUE(player_process::WriteTutorialDoneProfile(UserDataOf(folder.path, name), "W1L1"));
+    auto fallRun = std::async(std::launch::async, [&folder] {
+        return RunPreparedScript(folder.path, "fall", f::Script(), f::kFallFrame + 1);
+    });
+    const PlayerRun panel = RunPreparedScript(folder.path, "panel", f::Script(), f::kPanelFrame + 1);
+    const PlayerRun fall = fallRun.get();
+    if (panel.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(fall.status, 0) << fall.log;
+    ASSERT_EQ(panel.status, 0) << panel.log;
+    const FrameImage fallFrame = DecodeFrame(fall.png);
+    const FrameImage panelFrame = DecodeFrame(panel.png);
+    ASSERT_TRUE(fallFrame.width == 960 && fallFrame.height == 540) << fall.log;
+    ASSERT_TRUE(panelFrame.width == 960 && panelFrame.height == 540) << panel.log;
+    EXPECT_TRUE(PixelIs(panelFrame, f::kPanelLeft, f::kPanel) && PixelIs(panelFrame, f::kPanelBottom, f::kPanel))
+        << "no result panel after the fall\n" << panel.log;
+    // The run has ended by then: the driving screen's Stop is gone.
+    EXPECT_FALSE(PixelIs(fallFrame, kStopCorner, kRed)) << "the run has not failed yet\n" << fall.log;
+    EXPECT_FALSE(PixelIs(fallFrame, f::kPanelLeft, f::kPanel) || PixelIs(fallFrame, f::kPanelBottom, f::kPanel))
+        << "the result panel covers the fall\n" << fall.log;
+}
 
 // The Music slider of the options screen, dragged to 0 on a fresh start, silences the music of the
 // level played next; the same steps without the drag play it. Both runs write their sound and
