@@ -541,6 +541,112 @@ TEST_F(PlayFromMenu, HeadlessAFailedRunsFallPlaysOnBeforeTheResultPanel)
         << "the result panel covers the fall\n" << fall.log;
 }
 
+// Escape, the engine's Cancel button (the keyboard's Escape, the phone's back key), is each
+// screen's way back: from the world list to the title; on the title it asks before quitting, and
+// Escape again keeps the game; on a level's building screen it pauses, and on the pause screen it
+// resumes. Quit in the question ends the player cleanly, long before its frame limit.
+namespace escape_key
+{
+std::string Escape(int tick)
+{
+    return std::to_string(tick) + " key escape\n";
+}
+constexpr int kToTitleTick = 130;
+constexpr int kAskTick = 160;
+constexpr int kKeepTick = 190;
+constexpr int kAskAgainTick = 220;
+constexpr int kQuitTick = 240;
+constexpr int kQuitFrames = 400;
+constexpr Point kQuit{385, 330};        // the question's Quit
+constexpr Point kQuitCorner{310, 305};  // inside Quit, off its label
+constexpr Point kPlayCorner{340, 225};  // inside the title's Play, off its label
+constexpr Point kWorldsBack{30, 470};   // inside the world list's Back
+constexpr Colour kQuitRed{0.72f, 0.24f, 0.2f};
+constexpr Colour kMenuBlue{0.22f, 0.45f, 0.78f};
+constexpr int kPauseTick = 230;
+constexpr int kResumeTick = 270;
+
+std::string Menu()
+{
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Escape(kToTitleTick);
+}
+
+std::string Level()
+{
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(kOpenTick, kWorldOneOpen) +
+           Tap(kLevelOneTick, kLevelOne) + Escape(kPauseTick);
+}
+} // namespace escape_key
+
+TEST_F(PlayFromMenu, HeadlessEscapeGoesBackOnEachScreenAndAsksBeforeQuittingOnTheTitle)
+{
+    namespace e = escape_key;
+    RunFolder folder("PlayFromMenuEscape");
+    ASSERT_TRUE(folder.made);
+    const std::filesystem::path base(folder.path);
+    struct Capture
+    {
+        const char* name;
+        std::string script;
+        int frame;
+        bool tutorialDone;
+    };
+    const Capture captures[] = {
+        {"title", e::Menu(), 150, false},
+        {"asked", e::Menu() + e::Escape(e::kAskTick), 180, false},
+        {"kept", e::Menu() + e::Escape(e::kAskTick) + e::Escape(e::kKeepTick), 210, false},
+        {"paused", e::Level(), 260, true},
+        {"resumed", e::Level() + e::Escape(e::kResumeTick), 300, true},
+    };
+    for (const Capture& capture : captures)
+    {
+        if (capture.tutorialDone)
+        {
+            ASSERT_TRUE(player_process::WriteTutorialDoneProfile(UserDataOf(base, capture.name), "W1L1"));
+        }
+    }
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Capture& capture : captures)
+        runs.push_back(std::async(std::launch::async, [&base, &capture] {
+            return capture.tutorialDone ? RunPreparedScript(base, capture.name, capture.script, capture.frame + 1)
+                                        : RunScript(base, capture.name, capture.script, capture.frame + 1);
+        }));
+    // The question answered Quit: no capture, so that the run may end before any frame of it.
+    const std::string quitScript = e::Menu() + e::Escape(e::kAskTick) + e::Escape(e::kKeepTick) +
+                                   e::Escape(e::kAskAgainTick) + Tap(e::kQuitTick, e::kQuit);
+    std::ofstream(base / "quit.txt") << quitScript;
+    const PlayerRun quit = player_process::RunPlayerCommand(
+        "XDG_DATA_HOME='" + UserDataOf(base, "quit").string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+            "' -batchmode -hostScript '" + (base / "quit.txt").string() + "' -frameLimit " +
+            std::to_string(e::kQuitFrames) + " > '" + (base / "quit.log").string() + "' 2>&1",
+        base / "quit.log", base / "none.png");
+    std::vector<FrameImage> frames;
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const PlayerRun run = runs[i].get();
+        if (run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(run.status, 0) << captures[i].name << "\n" << run.log;
+        frames.push_back(DecodeFrame(run.png));
+        ASSERT_EQ(frames.back().width, 960) << captures[i].name << "\n" << run.log;
+    }
+    EXPECT_TRUE(PixelIs(frames[0], e::kPlayCorner, e::kMenuBlue)) << "Escape on the world list is not its Back";
+    EXPECT_FALSE(PixelIs(frames[0], e::kWorldsBack, e::kMenuBlue)) << "the world list stays after Escape";
+    EXPECT_FALSE(PixelIs(frames[0], e::kQuitCorner, e::kQuitRed)) << "the title asks before its own Escape";
+    EXPECT_TRUE(PixelIs(frames[1], e::kQuitCorner, e::kQuitRed)) << "Escape on the title does not ask";
+    EXPECT_FALSE(PixelIs(frames[2], e::kQuitCorner, e::kQuitRed)) << "Escape does not take the question back";
+    EXPECT_TRUE(PixelIs(frames[2], e::kPlayCorner, e::kMenuBlue)) << "the title is not back after the question";
+    EXPECT_TRUE(PixelIs(frames[3], kResumeCorner, kGreen)) << "Escape on the building screen does not pause";
+    EXPECT_FALSE(PixelIs(frames[3], kDriveCorner, kGreen)) << "the building screen stays under the pause";
+    EXPECT_TRUE(PixelIs(frames[4], kDriveCorner, kGreen)) << "Escape on the pause screen does not resume";
+    EXPECT_FALSE(PixelIs(frames[4], kResumeCorner, kGreen)) << "the pause screen stays after Escape";
+
+    EXPECT_EQ(quit.status, 0) << quit.log;
+    EXPECT_TRUE(Contains(quit.log, "Application quit requested")) << quit.log;
+    EXPECT_FALSE(Contains(quit.log, "Mirel player: " + std::to_string(e::kQuitFrames) + " frames run"))
+        << "the player ran on to its frame limit after Quit\n" << quit.log;
+}
+
 // The Music slider of the options screen, dragged to 0 on a fresh start, silences the music of the
 // level played next; the same steps without the drag play it. Both runs write their sound and
 // capture the options screen just after the drag, whose music handle then sits at the slider's
