@@ -7,7 +7,9 @@
 // menu then offers selected. The player's stored profile, read by the game's own serializer, then
 // holds level 1 completed with its stars and its tutorial done, and the run ends on level 2's
 // building screen. The same script headless, with three of its frames held against their golden
-// pictures, and in a window of a virtual X server. Also the world list's shop, by its own script.
+// pictures, and in a window of a virtual X server. Also, each by its own script: the world list's
+// shop and a world bought on its card, the level list's cards once a level is won, a failed run's
+// end before its result, and Escape as each screen's way back.
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Persistence/ProfileMessages.h"
