@@ -34,6 +34,7 @@ void RegisterGameMenuClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<WorldStarsText>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelBestScoreText>(image);
     Mirel::ScriptRuntime::RegisterClass<AdsOfferText>(image);
+    Mirel::ScriptRuntime::RegisterClass<ProfileCurrencyText>(image);
     Mirel::ScriptRuntime::RegisterClass<WorldPictureBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelPictureBinder>(image);
     // The components bound to the level state and the run.

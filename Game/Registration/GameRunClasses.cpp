@@ -153,5 +153,6 @@ void RegisterGameRunClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<VideoShareButton>(image);
     Mirel::ScriptRuntime::RegisterClass<RecordingPauser>(image);
     Mirel::ScriptRuntime::RegisterClass<ResultSummary>(image);
+    Mirel::ScriptRuntime::RegisterClass<ResultPanelView>(image);
 }
 } // namespace Game

@@ -15,6 +15,7 @@
 #include "Game/Persistence/KeyValue/XboxPrefsStore.h"
 #include "Game/Presentation/Decorations/DeviceVariantSpawner.h"
 #include "Game/Presentation/Decorations/SceneDecorations.h"
+#include "Game/UI/Input/BackKeyButton.h"
 #include "Game/UI/Input/TouchMarkerOverlay.h"
 #include "Game/Utilities/RealTimeStopwatch.h"
 #include "Game/Utilities/Monitors/ComponentMonitor.h"
@@ -80,6 +81,9 @@ void RegisterGameSmallComponentClasses(Mirel::ScriptRuntime::AssemblyImage* imag
     // The touch marker overlay, the scene decorations, the device-dependent spawner, the real-time
     // stopwatch and the tab-separated table.
     Mirel::ScriptRuntime::RegisterClass<TouchMarkerOverlay>(image);
+    // The back key's buttons and the button that ends the game.
+    Mirel::ScriptRuntime::RegisterClass<BackKeyButton>(image);
+    Mirel::ScriptRuntime::RegisterClass<QuitGameButton>(image);
     Mirel::ScriptRuntime::RegisterClass<PrefabScatterBobber>(image);
     Mirel::ScriptRuntime::RegisterClass<RandomSpinner>(image);
     Mirel::ScriptRuntime::RegisterClass<EnabledFlagComponent>(image);

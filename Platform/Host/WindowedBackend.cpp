@@ -266,6 +266,9 @@ public:
                 const int32_t keyCode = KeyCodeOfSDLKey(e.key.keysym.sym);
                 if (keyCode == 0)
                     continue;
+                // A held Escape is one Back, not a run of them through the screens.
+                if (keyCode == 27 && e.key.repeat != 0)
+                    continue;
                 ScriptEvent& typed = m_Typed.emplace_back();
                 typed.kind = ScriptEventKind::Key;
                 typed.keyCode = keyCode;

@@ -97,6 +97,17 @@ void InputManager::EndFrame()
     std::memset(m_KeyUpThisFrame, 0, sizeof(m_KeyUpThisFrame));
     m_MouseDelta = {};
     m_MouseScrollDelta = {};
+    for (int key : m_PressedKeys)
+        SetKeyState(key, false);
+    m_PressedKeys.clear();
+}
+
+void InputManager::PressKey(int key)
+{
+    if (key <= 0 || key >= kKeyCodeCount)
+        return;
+    SetKeyState(key, true);
+    m_PressedKeys.push_back(key);
 }
 
 void InputManager::ResetInputAxes()
@@ -107,6 +118,7 @@ void InputManager::ResetInputAxes()
     std::memset(m_KeyDownThisFrame, 0, sizeof(m_KeyDownThisFrame));
     std::memset(m_KeyUpThisFrame, 0, sizeof(m_KeyUpThisFrame));
     std::memset(m_JoystickAxes, 0, sizeof(m_JoystickAxes));
+    m_PressedKeys.clear();
     m_MouseDelta = {};
     m_MouseScrollDelta = {};
 }

@@ -48,7 +48,8 @@ public:
     // Once per frame: combines the joysticks into row 0, then updates every axis in order with the
     // time manager's active step (none without a time manager).
     void Update();
-    // At the end of every frame: forgets which keys went down or up and the mouse movement.
+    // At the end of every frame: forgets which keys went down or up and the mouse movement, then
+    // lets go of the keys pressed (PressKey) during the frame.
     void EndFrame();
     // Every axis value 0 (raw values stay), every key state, joystick value and mouse movement
     // cleared.
@@ -64,6 +65,9 @@ public:
 
     // A key or button went down or up. Codes outside 1 ... 569 are ignored: 0 is no key.
     void SetKeyState(int key, bool down);
+    // A key a source reports only as pressed (a host keyboard that sends no release): down this
+    // frame and let go at its end, so that the next frame sees it go up. Codes as SetKeyState.
+    void PressKey(int key);
     void SetMousePosition(InputVector2 position) { m_MousePosition = position; }
     void SetMouseDelta(InputVector2 delta) { m_MouseDelta = delta; }
     void SetMouseScrollDelta(InputVector2 delta) { m_MouseScrollDelta = delta; }
@@ -142,6 +146,8 @@ private:
     KeyBits m_KeyHeld = {};
     KeyBits m_KeyDownThisFrame = {};
     KeyBits m_KeyUpThisFrame = {};
+    // The keys PressKey put down, let go at the frame's end.
+    std::vector<int> m_PressedKeys;
     InputVector2 m_MouseDelta;
     InputVector2 m_MouseScrollDelta;
     InputVector2 m_MousePosition;

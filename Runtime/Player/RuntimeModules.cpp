@@ -21,6 +21,7 @@
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/Filters/Mesh/VertexFormat.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/MeshBatch/MeshIntermediateRenderer.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -65,6 +66,16 @@ void UpdateTreeWindForFrame()
     const TimeManager* time = GetTimeManager();
     if (manager != nullptr && time != nullptr)
         UpdateTreeWind(*manager, float(time->GetCurTime()));
+}
+
+// A key of the host's keyboard that no text field takes: the GUI's key event, and a press of the
+// key for the input manager's queries (Escape is the "Cancel" button), since the host reports keys
+// going down only.
+void DeliverHostKey(int32_t keyCode, uint16_t character, int32_t modifiers)
+{
+    QueueGUIKeyEvent(keyCode, character, modifiers);
+    if (InputManager* input = GetInputManager())
+        input->PressKey(keyCode);
 }
 
 // The GI data folder beside a loaded scene's file.
@@ -161,8 +172,9 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterIMGUIModule(registry);
     GetPlayerLoopHooks().guiUpdateInput = &IMGUIUpdateInput;
     GetPlayerLoopHooks().guiRender = &IMGUIRenderDisplay;
-    // Keys and typed characters that no text field takes reach the GUI's event queue.
-    Mirel::Host::SetGUIKeyListener(&QueueGUIKeyEvent);
+    // Keys and typed characters that no text field takes reach the GUI's event queue, and the keys
+    // the input manager.
+    Mirel::Host::SetGUIKeyListener(&DeliverHostKey);
     // The text system: its module slot, and its cache ageing early in every frame.
     TextRenderingPrivate::RegisterTextRenderingModule(registry);
     GetPlayerLoopHooks().textUpdate = &TextRenderingPrivate::UpdateTextRendering;

@@ -32,6 +32,13 @@ auto RecordOf(const Ref<Context>& context)
 }
 } // namespace
 
+Ref<System::String> ProfileCurrencyText::GetText(Ref<Persistence::PlayerProfile> profile)
+{
+    if (profile.IsNull() || !profile->get_IsLoaded())
+        return nullptr;
+    return Decimal(profile->get_Currency());
+}
+
 Ref<System::String> WorldPriceText::GetText(Ref<WorldItemContext> context)
 {
     Ref<WorldRecord> world = RecordOf(context);

@@ -49,6 +49,16 @@ class WorldStarsText : public WorldTextBase
     MIREL_METHOD(GetText)
 };
 
+// The currency the player holds, from the profile, in decimal; the label stays as it is until the
+// profile has loaded. Rewritten at every change of the profile, so a purchase shows at once.
+using ProfileTextBase = Tarnwell::UITextBinding<Persistence::PlayerProfile>;
+class ProfileCurrencyText : public ProfileTextBase
+{
+    MIREL_CLASS(ProfileCurrencyText, ProfileTextBase, "Game", "ProfileCurrencyText")
+    Ref<System::String> GetText(Ref<Persistence::PlayerProfile> profile) override;
+    MIREL_METHOD(GetText)
+};
+
 // The level's best score in decimal; the fallback without a level.
 class LevelBestScoreText : public LevelTextBase
 {

@@ -54,6 +54,15 @@ Ref<DependencySet> FromRoutine(Ref<System::Collections::IEnumerator> steps)
 {
     return InjectableBehaviour::Combine1(InjectableBehaviour::Set::FromObject(steps.GetObject()));
 }
+
+// The item's context as a plain dependency, for the gates that ask only whether it holds a record
+// and reported a change. A change inside the record it holds (a world bought, a level won) reaches
+// the context's listeners without a new record, so the context's own HasChanged stays false.
+template <class Context>
+Ref<System::Object> Reported(const Ref<Context>& context)
+{
+    return Ref<System::Object>(context.GetObject());
+}
 } // namespace
 
 // --- IsWorldRequirementMetView ---
@@ -92,7 +101,7 @@ Ref<DependencySet> IsWorldLockedView::DeclareDependencies()
 void IsWorldLockedView::OnDependenciesChanged()
 {
     UIView::OnDependenciesChanged();
-    if (!DidChange(worldContext))
+    if (!DidChange(Reported(worldContext)))
         return;
     Ref<WorldRecord> world = worldContext->get_World();
     if (world.IsNull())
@@ -176,7 +185,7 @@ Ref<DependencySet> IsWorldUnlockedView::DeclareDependencies()
 void IsWorldUnlockedView::OnDependenciesChanged()
 {
     UIView::OnDependenciesChanged();
-    if (!DidChange(worldContext))
+    if (!DidChange(Reported(worldContext)))
         return;
     Ref<WorldRecord> world = worldContext->get_World();
     if (world.IsNull())
@@ -215,7 +224,7 @@ Ref<DependencySet> IsLevelCompletedView::DeclareDependencies()
 void IsLevelCompletedView::OnDependenciesChanged()
 {
     UIView::OnDependenciesChanged();
-    if (!DidChange(levelContext))
+    if (!DidChange(Reported(levelContext)))
         return;
     Ref<LevelRecord> level = levelContext->get_Level();
     if (level.IsNull())
@@ -250,7 +259,7 @@ Ref<DependencySet> IsLevelUnlockedView::DeclareDependencies()
 void IsLevelUnlockedView::OnDependenciesChanged()
 {
     UIView::OnDependenciesChanged();
-    if (!DidChange(levelContext))
+    if (!DidChange(Reported(levelContext)))
         return;
     Ref<LevelRecord> level = levelContext->get_Level();
     if (level.IsNull())
@@ -268,7 +277,7 @@ Ref<DependencySet> IsMaterialEnabledView::DeclareDependencies()
 void IsMaterialEnabledView::OnDependenciesChanged()
 {
     UIView::OnDependenciesChanged();
-    if (!DidChange(levelContext) && !(DidChange(materialContext) && materialContext->get_HasValue()))
+    if (!DidChange(Reported(levelContext)) && !(DidChange(materialContext) && materialContext->get_HasValue()))
         return;
     Ref<LevelRecord> level = levelContext->get_Level();
     if (level.IsNull())

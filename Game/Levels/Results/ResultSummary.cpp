@@ -44,6 +44,11 @@ void EndFigure()
 
 Ref<System::Collections::IEnumerator> CountUpSequence(Ref<ResultSummary> summary)
 {
+    // The wreck or the fall plays on before the panel covers the scene.
+    if (summary->evaluator->get_Result() == RunResult::Failed)
+        co_yield Wait(ResultSummary::kFailedRunHold);
+    // Told to the listeners with the zeros below.
+    summary->resultShown = true;
     summary->score = 0;
     summary->frontFlipPoints = 0;
     summary->backFlipPoints = 0;
@@ -110,7 +115,6 @@ void ResultSummary::ShowFinalFigures()
 
 void ResultSummary::StartCountUp()
 {
-
     // Two count-ups at once would hand their steps to the same figures.
     if (IsCountingUp())
         countUp->Stop();
@@ -136,9 +140,36 @@ void ResultSummary::OnDependenciesChanged()
     if (state == static_cast<int32_t>(LevelState::Result) && fromRun)
     {
         score = evaluator->GetScore();
+        resultShown = false;
         StartCountUp();
     }
+    else if (state != static_cast<int32_t>(LevelState::Result) &&
+             state != static_cast<int32_t>(LevelState::ResultPaused))
+    {
+        resultShown = false;
+    }
     lastState = state;
+}
+
+// --- ResultPanelView ---
+
+Ref<Tarnwell::DependencySet> ResultPanelView::DeclareDependencies()
+{
+    Ref<InjectableBehaviour> self(this);
+    return Combine3(UIView::DeclareDependencies(), Inject<LevelStateMachine>(self, stateMachine),
+                    Inject<ResultSummary>(self, summary));
+}
+
+void ResultPanelView::OnDependenciesChanged()
+{
+    UIView::OnDependenciesChanged();
+    if (!DidChange(stateMachine, summary))
+        return;
+    bool listed = false;
+    if (!states.IsNull())
+        for (int32_t state : *states)
+            listed = listed || state == stateMachine->GetState();
+    SetVisible(Tarnwell::OptionalBool::Of(listed && summary->get_IsResultShown()));
 }
 
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "Game/Levels/Run/DestructionScore.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
+#include "Game/Framework/UI/UIView.h"
 #include "Game/LevelState/LevelStateMachine.h"
 #include "Game/Levels/Replay/RecordingController.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
@@ -13,7 +14,9 @@
 // with sounds when the level enters Result from a run (back flips, air time, front flips,
 // destruction, then the score); a return to Result from a pause shows them as they stand. At the
 // end of the count-up the run's replay recording and video capture stop. The figures' setters tell
-// the listeners nothing: the count-up does, step by step. Main thread.
+// the listeners nothing: the count-up does, step by step. A failed run's end (the wreck, the fall)
+// plays on for a moment first: the result is shown, and counted, only after kFailedRunHold; a won
+// run's at once. Main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -28,6 +31,8 @@ class ResultSummary : public Tarnwell::InjectableBehaviour
     static constexpr float kStepDelay = 0.05f;
     static constexpr float kFigurePause = 0.25f;
     static constexpr float kFinalPause = 1.0f;
+    // Seconds of unscaled time between a failed run's end and its result.
+    static constexpr float kFailedRunHold = 1.5f;
 
     MIREL_FIELD(int32_t, score) = 0;
     MIREL_FIELD(int32_t, frontFlipPoints) = 0;
@@ -41,6 +46,8 @@ class ResultSummary : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<DestructionScore>, destructionScore);
     MIREL_FIELD(Ref<RecordingController>, recording);
     MIREL_FIELD(Ref<VideoRecordingFlow>, videoRecording);
+    // Set once the result of the run that ended last is to be shown; clear outside the result.
+    MIREL_FIELD_F(bool, resultShown, Mirel::ScriptRuntime::kFieldPrivate) = false;
     // The last count-up started, else null.
     MIREL_FIELD_F(Ref<Tarnwell::RoutineRunner>, countUp, Mirel::ScriptRuntime::kFieldPrivate);
 
@@ -65,6 +72,9 @@ class ResultSummary : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(get_AirTimePoints)
     MIREL_METHOD(set_AirTimePoints)
 
+    bool get_IsResultShown() const { return resultShown; }
+    MIREL_METHOD(get_IsResultShown)
+
     // Every figure at its final value at once, without counting (the counting sound stopped).
     virtual void ShowFinalFigures();
     MIREL_METHOD(ShowFinalFigures)
@@ -79,6 +89,25 @@ class ResultSummary : public Tarnwell::InjectableBehaviour
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
     void OnDependenciesChanged() override;
+    MIREL_METHOD(OnDependenciesChanged)
+};
+
+// The result screen's view: visible exactly while the level's state is one of states and the result
+// summary shows the run's result, so a failed run's panel waits for the summary's hold.
+class ResultPanelView : public Tarnwell::UIView
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ResultPanelView, Tarnwell::UIView, "Game", "ResultPanelView")
+    ResultPanelView() : UIView() {}
+
+    using StateList = System::Collections::Generic::List<int32_t>;
+
+    MIREL_FIELD_F(Ref<LevelStateMachine>, stateMachine, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ResultSummary>, summary, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD(Ref<StateList>, states);
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnDependenciesChanged() override;
+    MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(OnDependenciesChanged)
 };
 

@@ -7,7 +7,9 @@
 // menu then offers selected. The player's stored profile, read by the game's own serializer, then
 // holds level 1 completed with its stars and its tutorial done, and the run ends on level 2's
 // building screen. The same script headless, with three of its frames held against their golden
-// pictures, and in a window of a virtual X server. Also the world list's shop, by its own script.
+// pictures, and in a window of a virtual X server. Also, each by its own script: the world list's
+// shop and a world bought on its card, the level list's cards once a level is won, a failed run's
+// end before its result, and Escape as each screen's way back.
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Persistence/ProfileMessages.h"
@@ -151,6 +153,21 @@ PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name
                                 std::to_string(frames) + " -captureFrame " +
                                 std::to_string(captureFrame > 0 ? captureFrame : frames - 1) + " -captureFile '" +
                                 png.string() + "' " + options + " > '" + out.string() + "' 2>&1";
+    return player_process::RunPlayerCommand(command, out, png);
+}
+
+// The same on the player data already prepared in `folder` for the run `name` (its profile written).
+PlayerRun RunPreparedScript(const std::filesystem::path& folder, const std::string& name, const std::string& script,
+                            int frames)
+{
+    const std::filesystem::path scriptPath = folder / (name + ".txt");
+    const std::filesystem::path png = folder / (name + ".png");
+    const std::filesystem::path out = folder / (name + ".log");
+    std::ofstream(scriptPath) << script;
+    const std::string command = "XDG_DATA_HOME='" + UserDataOf(folder, name.c_str()).string() + "' timeout -k 5 90 '" +
+                                MIREL_PLAYER + "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
+                                std::to_string(frames) + " -captureFrame " + std::to_string(frames - 1) +
+                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
     return player_process::RunPlayerCommand(command, out, png);
 }
 
@@ -332,6 +349,32 @@ void PlayFromMenu::ExpectBuildingScreen(const PlayerRun& run, const char* failur
                                                                             << "\n" << run.log;
 }
 
+// Back on the level list after the result's Continue: level 1 played and won, level 2 selected.
+// The two cards' backgrounds (between their goals and their best scores) are coloured apart. The
+// script stops before level 2's tap; the frame is well after the menu has loaded again.
+TEST_F(PlayFromMenu, HeadlessThePlayedAndTheSelectedLevelCardsAreColouredApart)
+{
+    constexpr int kListFrame = 1200;
+    constexpr Point kPlayedCard{kLevelOne.x - 60, 240};
+    constexpr Point kSelectedCard{kLevelTwo.x - 60, 240};
+    RunFolder folder("PlayFromMenuLevelCards");
+    ASSERT_TRUE(folder.made);
+    const std::string play = PlayScript();
+    const std::string toTheList = play.substr(0, play.find("\n" + std::to_string(kLevelTwoTick) + " ") + 1);
+    const PlayerRun run = RunScript(folder.path, "cards", toTheList, kListFrame + 1);
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    const FrameImage frame = DecodeFrame(run.png);
+    ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+    const uint8_t* played = frame.At(kPlayedCard.x, kPlayedCard.y);
+    const uint8_t* selected = frame.At(kSelectedCard.x, kSelectedCard.y);
+    int step = 0;
+    for (size_t c = 0; c < 3; ++c)
+        step = std::max(step, std::abs(int(played[c]) - int(selected[c])));
+    EXPECT_GT(step, 2 * kGoldenChannelStep) << "the played and the selected card look alike\n" << run.log;
+}
+
 // Three frames of the script against their golden pictures; with MIREL_UPDATE_GOLDEN_FRAMES=1 the
 // captured frames become the golden pictures instead. A frame that differs is written with a
 // picture of its differences beside the build's test output, and the failure names both.
@@ -448,6 +491,164 @@ TEST_F(PlayFromMenu, HeadlessPauseOnTheSecondLevelShowsThePauseScreenAndResumeTa
     EXPECT_FALSE(PixelIs(resumedFrame, kResumeCorner, kGreen)) << "the pause screen stays after Resume";
 }
 
+
+// A failed run from the menu, for a player who has done W1L1's tutorial: level 1 opened from the
+// level list, its preset bridge taken away by a double tap on its middle joint, and Drive: the cars
+// fall into the gap and the run fails. The fall plays on with the scene in view a moment after the
+// fail; only then does the result's panel come up over it.
+namespace failed_run
+{
+constexpr int kClearTick = 220;
+constexpr int kDriveTick = 250;
+// Frames: some 35 after the run has failed (near frame 795, when the driving screen goes), and
+// well after the moment the fall is given (the panel comes near frame 887).
+constexpr int kFallFrame = 830;
+constexpr int kPanelFrame = 940;
+// Two points of the result's panel, either side of the gap, where a level shows its sky and banks.
+constexpr Point kPanelLeft{200, 100};
+constexpr Point kPanelBottom{480, 440};
+constexpr Colour kPanel{0.047f, 0.067f, 0.098f};
+
+std::string Script()
+{
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(kOpenTick, kWorldOneOpen) +
+           Tap(kLevelOneTick, kLevelOne) + DoubleTap(kClearTick, kMiddleJoint) + Tap(kDriveTick, kDrive);
+}
+} // namespace failed_run
+
+TEST_F(PlayFromMenu, HeadlessAFailedRunsFallPlaysOnBeforeTheResultPanel)
+{
+    namespace f = failed_run;
+    RunFolder folder("PlayFromMenuFailedRun");
+    ASSERT_TRUE(folder.made);
+    for (const char* name : {"fall", "panel"})
+        ASSERT_TRUE(player_process::WriteTutorialDoneProfile(UserDataOf(folder.path, name), "W1L1"));
+    auto fallRun = std::async(std::launch::async, [&folder] {
+        return RunPreparedScript(folder.path, "fall", f::Script(), f::kFallFrame + 1);
+    });
+    const PlayerRun panel = RunPreparedScript(folder.path, "panel", f::Script(), f::kPanelFrame + 1);
+    const PlayerRun fall = fallRun.get();
+    if (panel.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(fall.status, 0) << fall.log;
+    ASSERT_EQ(panel.status, 0) << panel.log;
+    const FrameImage fallFrame = DecodeFrame(fall.png);
+    const FrameImage panelFrame = DecodeFrame(panel.png);
+    ASSERT_TRUE(fallFrame.width == 960 && fallFrame.height == 540) << fall.log;
+    ASSERT_TRUE(panelFrame.width == 960 && panelFrame.height == 540) << panel.log;
+    EXPECT_TRUE(PixelIs(panelFrame, f::kPanelLeft, f::kPanel) && PixelIs(panelFrame, f::kPanelBottom, f::kPanel))
+        << "no result panel after the fall\n" << panel.log;
+    // The run has ended by then: the driving screen's Stop is gone.
+    EXPECT_FALSE(PixelIs(fallFrame, kStopCorner, kRed)) << "the run has not failed yet\n" << fall.log;
+    EXPECT_FALSE(PixelIs(fallFrame, f::kPanelLeft, f::kPanel) || PixelIs(fallFrame, f::kPanelBottom, f::kPanel))
+        << "the result panel covers the fall\n" << fall.log;
+}
+
+// Escape, the engine's Cancel button (the keyboard's Escape, the phone's back key), is each
+// screen's way back: from the world list to the title; on the title it asks before quitting, and
+// Escape again keeps the game; on a level's building screen it pauses, and on the pause screen it
+// resumes. Quit in the question ends the player cleanly, long before its frame limit.
+namespace escape_key
+{
+std::string Escape(int tick)
+{
+    return std::to_string(tick) + " key escape\n";
+}
+constexpr int kToTitleTick = 130;
+constexpr int kAskTick = 160;
+constexpr int kKeepTick = 190;
+constexpr int kAskAgainTick = 220;
+constexpr int kQuitTick = 240;
+constexpr int kQuitFrames = 400;
+constexpr Point kQuit{385, 330};        // the question's Quit
+constexpr Point kQuitCorner{310, 305};  // inside Quit, off its label
+constexpr Point kPlayCorner{340, 225};  // inside the title's Play, off its label
+constexpr Point kWorldsBack{30, 470};   // inside the world list's Back
+constexpr Colour kQuitRed{0.72f, 0.24f, 0.2f};
+constexpr Colour kMenuBlue{0.22f, 0.45f, 0.78f};
+constexpr int kPauseTick = 230;
+constexpr int kResumeTick = 270;
+
+std::string Menu()
+{
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Escape(kToTitleTick);
+}
+
+std::string Level()
+{
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(kOpenTick, kWorldOneOpen) +
+           Tap(kLevelOneTick, kLevelOne) + Escape(kPauseTick);
+}
+} // namespace escape_key
+
+TEST_F(PlayFromMenu, HeadlessEscapeGoesBackOnEachScreenAndAsksBeforeQuittingOnTheTitle)
+{
+    namespace e = escape_key;
+    RunFolder folder("PlayFromMenuEscape");
+    ASSERT_TRUE(folder.made);
+    const std::filesystem::path base(folder.path);
+    struct Capture
+    {
+        const char* name;
+        std::string script;
+        int frame;
+        bool tutorialDone;
+    };
+    const Capture captures[] = {
+        {"title", e::Menu(), 150, false},
+        {"asked", e::Menu() + e::Escape(e::kAskTick), 180, false},
+        {"kept", e::Menu() + e::Escape(e::kAskTick) + e::Escape(e::kKeepTick), 210, false},
+        {"paused", e::Level(), 260, true},
+        {"resumed", e::Level() + e::Escape(e::kResumeTick), 300, true},
+    };
+    for (const Capture& capture : captures)
+    {
+        if (capture.tutorialDone)
+        {
+            ASSERT_TRUE(player_process::WriteTutorialDoneProfile(UserDataOf(base, capture.name), "W1L1"));
+        }
+    }
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Capture& capture : captures)
+        runs.push_back(std::async(std::launch::async, [&base, &capture] {
+            return capture.tutorialDone ? RunPreparedScript(base, capture.name, capture.script, capture.frame + 1)
+                                        : RunScript(base, capture.name, capture.script, capture.frame + 1);
+        }));
+    // The question answered Quit: no capture, so that the run may end before any frame of it.
+    const std::string quitScript = e::Menu() + e::Escape(e::kAskTick) + e::Escape(e::kKeepTick) +
+                                   e::Escape(e::kAskAgainTick) + Tap(e::kQuitTick, e::kQuit);
+    std::ofstream(base / "quit.txt") << quitScript;
+    const PlayerRun quit = player_process::RunPlayerCommand(
+        "XDG_DATA_HOME='" + UserDataOf(base, "quit").string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+            "' -batchmode -hostScript '" + (base / "quit.txt").string() + "' -frameLimit " +
+            std::to_string(e::kQuitFrames) + " > '" + (base / "quit.log").string() + "' 2>&1",
+        base / "quit.log", base / "none.png");
+    std::vector<FrameImage> frames;
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const PlayerRun run = runs[i].get();
+        if (run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(run.status, 0) << captures[i].name << "\n" << run.log;
+        frames.push_back(DecodeFrame(run.png));
+        ASSERT_EQ(frames.back().width, 960) << captures[i].name << "\n" << run.log;
+    }
+    EXPECT_TRUE(PixelIs(frames[0], e::kPlayCorner, e::kMenuBlue)) << "Escape on the world list is not its Back";
+    EXPECT_FALSE(PixelIs(frames[0], e::kWorldsBack, e::kMenuBlue)) << "the world list stays after Escape";
+    EXPECT_FALSE(PixelIs(frames[0], e::kQuitCorner, e::kQuitRed)) << "the title asks before its own Escape";
+    EXPECT_TRUE(PixelIs(frames[1], e::kQuitCorner, e::kQuitRed)) << "Escape on the title does not ask";
+    EXPECT_FALSE(PixelIs(frames[2], e::kQuitCorner, e::kQuitRed)) << "Escape does not take the question back";
+    EXPECT_TRUE(PixelIs(frames[2], e::kPlayCorner, e::kMenuBlue)) << "the title is not back after the question";
+    EXPECT_TRUE(PixelIs(frames[3], kResumeCorner, kGreen)) << "Escape on the building screen does not pause";
+    EXPECT_FALSE(PixelIs(frames[3], kDriveCorner, kGreen)) << "the building screen stays under the pause";
+    EXPECT_TRUE(PixelIs(frames[4], kDriveCorner, kGreen)) << "Escape on the pause screen does not resume";
+    EXPECT_FALSE(PixelIs(frames[4], kResumeCorner, kGreen)) << "the pause screen stays after Escape";
+
+    EXPECT_EQ(quit.status, 0) << quit.log;
+    EXPECT_TRUE(Contains(quit.log, "Application quit requested")) << quit.log;
+    EXPECT_FALSE(Contains(quit.log, "Mirel player: " + std::to_string(e::kQuitFrames) + " frames run"))
+        << "the player ran on to its frame limit after Quit\n" << quit.log;
+}
 
 // The Music slider of the options screen, dragged to 0 on a fresh start, silences the music of the
 // level played next; the same steps without the drag play it. Both runs write their sound and
@@ -717,6 +918,88 @@ TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondW
     // A new player's 100 coins, the pack's 6000, less world 2's price.
     EXPECT_EQ(s::Stored(model->currency), 100 + 6000 - 5000);
     EXPECT_TRUE(s::WorldUnlocked(model, "W2"));
+}
+
+// The pack bought, Back to the world list and Buy on world 2 straight away: the card turns to its
+// Open button at once, where Locked, the price and Buy stood, and the list's coin count below the
+// cards goes from the 6100 the player held to the 1100 left.
+namespace world_card
+{
+constexpr Point kBuyTap{630, 390};
+constexpr int kBackTick = 230;
+constexpr int kBuyTick = 255;
+constexpr int kBeforeBuyFrame = 252;
+constexpr int kAfterBuyFrame = 340;
+// Inside world 2's Open button, left of where the price's label stands on the locked card; and
+// inside its Buy button, below where Open reaches.
+constexpr Point kOpenCorner{540, 330};
+constexpr Point kBuyCorner{540, 410};
+constexpr Colour kOpenBlue{0.22f, 0.45f, 0.78f};
+constexpr Colour kBuyOrange{0.75f, 0.5f, 0.15f};
+// The coin count's place, right of its label between Back and Shop.
+constexpr int kCoinsLeft = 485, kCoinsRight = 600, kCoinsTop = 478, kCoinsBottom = 512;
+
+std::string Script()
+{
+    namespace s = shop_purchase;
+    return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(s::kShopTick, s::kShop) +
+           Tap(s::kPackTick, s::kPack) + Tap(kBackTick, s::kShopBack) + Tap(kBuyTick, kBuyTap);
+}
+
+// The count's text pixels (near white) and the mask of where they are.
+std::vector<bool> CoinTextPixels(const FrameImage& frame, int& count)
+{
+    std::vector<bool> mask;
+    count = 0;
+    for (int y = kCoinsTop; y < kCoinsBottom; ++y)
+        for (int x = kCoinsLeft; x < kCoinsRight; ++x)
+        {
+            const uint8_t* pixel = frame.At(x, y);
+            const bool text = pixel[0] > 150 && pixel[1] > 150 && pixel[2] > 150;
+            mask.push_back(text);
+            count += text;
+        }
+    return mask;
+}
+} // namespace world_card
+
+TEST_F(PlayFromMenu, HeadlessAWorldBoughtOnItsCardShowsItOpenAtOnceAndTheListTheCoinsLeft)
+{
+    namespace w = world_card;
+    RunFolder folder("PlayFromMenuWorldCard");
+    ASSERT_TRUE(folder.made);
+    auto beforeRun = std::async(std::launch::async, [&folder] {
+        return RunScript(folder.path, "before", w::Script(), w::kBeforeBuyFrame + 1);
+    });
+    const PlayerRun after = RunScript(folder.path, "after", w::Script(), w::kAfterBuyFrame + 1);
+    const PlayerRun before = beforeRun.get();
+    if (after.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(before.status, 0) << before.log;
+    ASSERT_EQ(after.status, 0) << after.log;
+    const FrameImage beforeFrame = DecodeFrame(before.png);
+    const FrameImage afterFrame = DecodeFrame(after.png);
+    ASSERT_TRUE(beforeFrame.width == 960 && beforeFrame.height == 540) << before.log;
+    ASSERT_TRUE(afterFrame.width == 960 && afterFrame.height == 540) << after.log;
+
+    EXPECT_TRUE(PixelIs(beforeFrame, w::kBuyCorner, w::kBuyOrange)) << "world 2 is not for sale before Buy";
+    EXPECT_TRUE(PixelIs(afterFrame, w::kOpenCorner, w::kOpenBlue)) << "world 2's card does not show Open after Buy";
+    EXPECT_FALSE(PixelIs(afterFrame, w::kBuyCorner, w::kBuyOrange)) << "world 2's card still shows Buy";
+    const Ref<Game::Persistence::ProfileModel> model =
+        player_process::ReadStoredProfile(UserDataOf(folder.path, "after"));
+    ASSERT_FALSE(model.IsNull()) << after.log;
+    EXPECT_TRUE(shop_purchase::WorldUnlocked(model, "W2"));
+
+    int beforeCount = 0, afterCount = 0;
+    const std::vector<bool> beforeText = w::CoinTextPixels(beforeFrame, beforeCount);
+    const std::vector<bool> afterText = w::CoinTextPixels(afterFrame, afterCount);
+    // Four digits at the list's size are some 200 pixels of text.
+    EXPECT_GT(beforeCount, 80) << "no coin count on the world list";
+    EXPECT_GT(afterCount, 80) << "no coin count on the world list after Buy";
+    int differing = 0;
+    for (size_t i = 0; i < beforeText.size(); ++i)
+        differing += beforeText[i] != afterText[i];
+    EXPECT_GT(differing, 40) << "the coin count did not change with the purchase";
 }
 
 } // namespace

@@ -300,14 +300,25 @@ protected:
         Plays();
     }
 
-    // Frames from the failed run on: each play and the recordings' stop with the frame it came
-    // in, until both recordings stopped or the frames ran out.
+    // A failed run's end plays on for the summary's hold before the result shows and counts: 1.5 s
+    // of 0.02 s frames, which add up to just short of it in single precision after 75.
+    static constexpr int kFailedRunHoldFrames = 76;
+
+    // The run failed and its hold passed, with nothing played and no result shown in it; then the
+    // frames from the hold's end on: each play and the recordings' stop with the frame it came in,
+    // until both recordings stopped or the frames ran out.
     std::vector<Event> FailAndRecord(int frames)
     {
         m_Recording->started = true;
         m_Video->active = true;
         std::vector<Event> events;
         m_Evaluator->Fail();
+        for (int frame = 0; frame < kFailedRunHoldFrames; ++frame)
+        {
+            Step();
+            EXPECT_EQ(Plays(), std::vector<std::string>{}) << "frame " << frame << " of the hold";
+            EXPECT_FALSE(m_Summary->get_IsResultShown()) << "frame " << frame << " of the hold";
+        }
         for (int frame = 0; frame < frames; ++frame)
         {
             Step();
@@ -332,9 +343,10 @@ protected:
     Ref<Game::ResultSummary> m_Summary;
 };
 
-// Each figure with points counts up in ten steps of 0.05 s (3 frames each) under the counting
-// sound, then sounds done and pauses 0.25 s (13 frames); a figure without points is skipped with
-// no sound and no pause, so a run without back flips starts on its air time at once. The score
+// After the failed run's hold, each figure with points counts up in ten steps of 0.05 s (3 frames
+// each) under the counting sound, then sounds done and pauses 0.25 s (13 frames); a figure without
+// points is skipped with no sound and no pause, so a run without back flips starts on its air
+// time at once. The score
 // counts last with no pause after it; a second later both recordings stop (51 frames: fifty
 // frame times of 0.02 in single precision add up to just short of a second).
 TEST_F(ResultSummaryTest, EachFigureWithPointsCountsUpInTurnThenTheRecordingsStop)
@@ -405,7 +417,8 @@ TEST_F(ResultSummaryTest, OnlyANewRunCountsTheFiguresAgain)
     Step();
     m_Ledger->AddStunt(SR::New<Game::FrontFlipStunt>(500));
     m_Evaluator->Fail();
-    Step();
+    Step(kFailedRunHoldFrames + 1);
+    EXPECT_TRUE(m_Summary->get_IsResultShown());
     EXPECT_EQ(Plays(), std::vector<std::string>{Names::kResultCountingSound});
     EXPECT_TRUE(m_Summary->IsCountingUp());
     EXPECT_EQ(m_Summary->frontFlipPoints, 50);
@@ -420,6 +433,9 @@ TEST_F(ResultSummaryTest, ANewBestScoreEndsWithItsSound)
     m_Ledger->AddStunt(SR::New<Game::FrontFlipStunt>(100));
     m_Evaluator->Win(100, 0);
     ASSERT_TRUE(m_Evaluator->get_IsNewBestScore());
+    // A won run's result shows at once.
+    Step();
+    EXPECT_TRUE(m_Summary->get_IsResultShown());
     Step(200);
     const std::vector<std::string> plays = Plays();
     ASSERT_FALSE(plays.empty());

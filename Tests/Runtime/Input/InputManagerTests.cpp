@@ -378,6 +378,36 @@ TEST_F(InputManagerTest, AButtonPressedAndReleasedWithinOneFrameCountsInThatFram
     EXPECT_FALSE(input.GetMouseButton(0));
 }
 
+// A key reported only as pressed (a host keyboard's Escape): down and held in its frame, so the
+// "Cancel" button goes down there, and up in the next; a code outside the table is no key.
+TEST_F(InputManagerTest, APressedKeyIsDownInItsFrameAndUpInTheNext)
+{
+    InputManager input(kMemDefault);
+    const int escape = Key("escape");
+    input.PressKey(escape);
+    m_Time.Update();
+    input.Update();
+    EXPECT_TRUE(input.GetKeyDown(escape));
+    EXPECT_TRUE(input.GetKey(escape));
+    EXPECT_FALSE(input.GetKeyUp(escape));
+    EXPECT_TRUE(input.GetButtonDown("Cancel"));
+    input.EndFrame();
+    m_Time.Update();
+    input.Update();
+    EXPECT_FALSE(input.GetKeyDown(escape));
+    EXPECT_FALSE(input.GetKey(escape));
+    EXPECT_TRUE(input.GetKeyUp(escape));
+    EXPECT_FALSE(input.GetButtonDown("Cancel"));
+    input.EndFrame();
+    EXPECT_FALSE(input.GetKeyUp(escape));
+    for (int code : {0, -1, 570})
+    {
+        input.PressKey(code);
+        EXPECT_FALSE(input.GetKey(code)) << code;
+    }
+    input.EndFrame();
+}
+
 TEST_F(InputManagerTest, KeyStatesAndTheirQueries)
 {
     InputManager input(kMemDefault);

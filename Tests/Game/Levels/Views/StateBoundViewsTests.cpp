@@ -96,6 +96,21 @@ TEST_F(StateBoundViewsTest, WorldMembersFollowTheUnlockRules)
     }
 }
 
+// A world unlocked while its item is up (bought on its card): the record changes inside the item's
+// context, not for another record, and the members follow it at once.
+TEST_F(StateBoundViewsTest, WorldMembersFollowTheirWorldUnlockedInPlace)
+{
+    m_Startup->adsEnabled = false;
+    Level(0)->set_Completed(false);
+    Level(1)->set_Completed(false);
+    World(1)->get_Progress()->flag = false;
+    const WorldItem item = MakeWorldItem(World(1));
+    ASSERT_EQ(item.Facts(), "HHVHH") << TakeLog();
+    World(1)->Unlock();
+    Frames(2);
+    EXPECT_EQ(item.Facts(), "VHHHH") << TakeLog();
+}
+
 // A refresh that reports only a dependency outside a member's gate leaves its element as it was:
 // removing the advertisements changes the profile only, so the locked member keeps its answer while
 // the ungated ad-free view follows at once.
