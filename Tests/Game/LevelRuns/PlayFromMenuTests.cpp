@@ -623,6 +623,77 @@ TEST_F(PlayFromMenu, HeadlessRetryAfterTheWatchedReplayBuildsAndDrivesWithoutIts
     EXPECT_GT(car_pixels::CountCarPixels(frames[3]), 0) << "the second drive shows no cars";
 }
 
+// The replay watched from W1L1's result frames the run as the live run's camera did, following the
+// cars over the bridge, clear of the replay screen's panel above and its bar below: at three
+// moments of the replay the cars are on screen, between the two and away from the frame's sides.
+namespace replay_framing
+{
+constexpr int kPanelBottom = 178; // the replay screen's panel, from the top
+constexpr int kBarTop = 450;      // the replay bar, at the bottom
+constexpr int kSideMargin = 160;
+constexpr int kMinCarPixels = 50;
+constexpr int kFrames[] = {1160, 1230, 1300};
+
+struct CarSpot
+{
+    int64_t count = 0;
+    double x = 0.0, y = 0.0;
+};
+
+// How many car pixels the frame shows and their centre.
+CarSpot FindCars(const FrameImage& frame)
+{
+    CarSpot spot;
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+            if (car_pixels::IsCarRed(frame.At(x, y)))
+            {
+                ++spot.count;
+                spot.x += x;
+                spot.y += y;
+            }
+    if (spot.count > 0)
+    {
+        spot.x /= double(spot.count);
+        spot.y /= double(spot.count);
+    }
+    return spot;
+}
+} // namespace replay_framing
+
+TEST_F(PlayFromMenu, HeadlessTheWatchedReplayFramesTheRunClearOfItsPanels)
+{
+    namespace r = replay_framing;
+    namespace w = watch_replay_and_retry;
+    RunFolder folder("PlayFromMenuReplayFraming");
+    ASSERT_TRUE(folder.made);
+    // The play script up to the result, then Watch replay and nothing more.
+    const std::string play = PlayScript();
+    const std::string script = play.substr(0, play.find("\n" + std::to_string(kContinueTick) + " ") + 1) +
+                               Tap(w::kWatchTick, w::kWatchReplay);
+    std::vector<std::future<PlayerRun>> runs;
+    for (int frame : r::kFrames)
+        runs.push_back(std::async(std::launch::async, [&folder, &script, frame] {
+            return RunScript(folder.path, "replay" + std::to_string(frame), script, frame + 1);
+        }));
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const PlayerRun run = runs[i].get();
+        if (run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        SCOPED_TRACE("frame " + std::to_string(r::kFrames[i]));
+        ASSERT_EQ(run.status, 0) << run.log;
+        const FrameImage frame = DecodeFrame(run.png);
+        ASSERT_EQ(frame.width, 960) << run.log;
+        const r::CarSpot cars = r::FindCars(frame);
+        ASSERT_GT(cars.count, r::kMinCarPixels) << "the replay's cars are not on screen";
+        EXPECT_GT(cars.y, r::kPanelBottom);
+        EXPECT_LT(cars.y, r::kBarTop);
+        EXPECT_GT(cars.x, r::kSideMargin);
+        EXPECT_LT(cars.x, 960 - r::kSideMargin);
+    }
+}
+
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go
 // exactly on the joint the tutorial's step names, as a mouse user does it. A link ends where the
 // pointer lets go, so the steps accept the bridge they ask for and level 1 is won and stored.
