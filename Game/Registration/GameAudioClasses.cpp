@@ -2,6 +2,7 @@
 
 #include "Game/Audio/AudioOptions.h"
 #include "Game/Audio/AudioTestButtons.h"
+#include "Game/Audio/MenuSounds.h"
 #include "Game/Audio/MusicStarter.h"
 #include "Game/Utilities/AudioPlayLog.h"
 #include "Game/Utilities/SliderSettingBehaviour.h"
@@ -20,6 +21,8 @@ void RegisterGameAudioClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SoundVolumeSlider>(image);
     Mirel::ScriptRuntime::RegisterClass<MusicStarter>(image);
     Mirel::ScriptRuntime::RegisterClass<AudioTestButtons>(image);
+    Mirel::ScriptRuntime::RegisterClass<ControlClickSound>(image);
+    Mirel::ScriptRuntime::RegisterClass<PlaylistStarter>(image);
     Mirel::ScriptRuntime::RegisterClass<AudioPlayLog>(image);
 }
 

@@ -126,7 +126,10 @@ void VehicleSound::Update()
     if (input.IsNull() || !IsAlive(sounds.Get()))
         return;
     const float throttle = input->get_Throttle();
-    if (!engineStarted && throttle > 0.0f)
+    // A vehicle that nobody drives (the world levels' idle input) still runs its engine: it starts
+    // with the vehicle's first drive as it does with a first throttle.
+    const bool drives = IsAlive(vehicle.Get()) && vehicle->IsDriving();
+    if (!engineStarted && (throttle > 0.0f || drives))
     {
         engineStarted = true;
         Ref<ME::Transform> transform = get_transform();

@@ -18,7 +18,8 @@ class VehicleBody;
 
 // A vehicle's engine, landing, crash and explosion sounds, played through the level's sound
 // triggers (which start sounds only while driving). The engine starts with the first positive
-// throttle and then follows speed and throttle in pitch and volume, with a slow wobble; every
+// throttle, or with the vehicle's first drive when nobody gives one (a vehicle on its idle
+// throttle), and then follows speed and throttle in pitch and volume, with a slow wobble; every
 // sound stops at the result, when the vehicle explodes and when the component is disabled.
 // Main thread.
 namespace Game
@@ -91,7 +92,7 @@ class VehicleSound : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(OnCollided)
     MIREL_METHOD(OnExploded)
 
-    // Starts the engine on the first positive throttle, then sets the loop's pitch and volume and
+    // Starts the engine on the first positive throttle or the vehicle's first drive, then sets the loop's pitch and volume and
     // copies the loop's clip, pitch and volume to the engine source.
     void Update();
     MIREL_METHOD(Update)

@@ -3,6 +3,7 @@
 // are. The first scene's data tables load at start-up from their text assets.
 #include "EngineShellFixture.h"
 #include "Game/Audio/AudioOptions.h"
+#include "Game/Audio/MenuSounds.h"
 #include "Game/Bridge/Parts/BridgeJoint.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/Input/BuildingInput.h"
@@ -485,7 +486,23 @@ TEST_F(GameContent, TheMenuHoldsTheSoundTableWithAnItemForEverySoundTheGameNames
     ASSERT_TRUE(IsEngineStarted());
     FireUntilTheMenu();
     ASSERT_EQ(GetRuntimeSceneManager()->GetActiveScene()->GetName(), "Menu") << log.Text();
-    ExpectTheSoundTable({"VehicleEngineStart", "VehicleEngineLoop", "VehicleExplosion"}, log.Text());
+    // The Menu's own: its buttons' click and the tracks of the playlist its music plays.
+    std::vector<std::string> ids = {"VehicleEngineStart", "VehicleEngineLoop", "VehicleExplosion"};
+    auto clicks = MirelEngine::Resources::FindObjectsOfTypeAll<Game::ControlClickSound>();
+    ASSERT_GT(clicks->GetLength(), 0) << "the Menu's buttons make no click";
+    for (int32_t i = 0; i < clicks->GetLength(); ++i)
+        ids.push_back(Utf8(clicks->Data()[i]->soundId));
+    auto starters = MirelEngine::Object::FindObjectsOfType<Game::PlaylistStarter>();
+    ASSERT_EQ(starters->GetLength(), 1) << "the Menu plays no playlist";
+    Ref<Game::AudioController> controller = Game::AudioController::get_InstanceIfExists();
+    ASSERT_FALSE(controller.IsNull());
+    Ref<Game::Playlist> playlist = controller->FindPlaylist((*starters)[0]->playlistName);
+    ASSERT_FALSE(playlist.IsNull());
+    ASSERT_FALSE(playlist->trackIds.IsNull());
+    ASSERT_GT(playlist->trackIds->GetLength(), 0);
+    for (const Ref<System::String>& track : *playlist->trackIds)
+        ids.push_back(Utf8(track));
+    ExpectTheSoundTable(ids, log.Text());
 }
 
 // The shop's dialogs make their styles from the skin at their first draw: a loaded dialog holds

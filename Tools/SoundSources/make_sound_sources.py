@@ -113,6 +113,8 @@ def main():
         "BuildLink": tone(0.12, 660, 990, decay=12.0),
         "BuildError": tone(0.25, 220, 160, shape="square", decay=6.0, amp=0.4),
         "DeletePart": mix(tone(0.15, 520, 260, decay=14.0), noise(0.08, rng, decay=40.0, smooth=0.6, amp=0.2)),
+        # The interface: a short tick for a control's click.
+        "UIClick": tone(0.06, 1400, 1000, shape="triangle", decay=45.0, attack=0.001, release=0.01, amp=0.5),
         # The bridge under load: dull knocks for impacts, a crack and a falling twang for a break.
         "BridgeJointImpact": mix(noise(0.2, rng, decay=25.0, smooth=0.85), tone(0.2, 110, 80, decay=20.0, amp=0.4)),
         "BridgeLinkImpact": mix(noise(0.18, rng, decay=28.0, smooth=0.75), tone(0.18, 180, 140, decay=22.0, amp=0.3)),

@@ -66,6 +66,7 @@ void BuildCameraController::set_CurrentMode(Ref<ICameraMode> mode)
 void BuildCameraController::SwitchToBuildMode()
 {
     StopMomentum();
+    driveMode->StopFollowingReplay();
     set_CurrentMode(Ref<ICameraMode>(buildMode.Get()));
     // Once, when the level opens: coming back from a run keeps the view the player left.
     if (!buildAreaFramed)
@@ -78,13 +79,33 @@ void BuildCameraController::SwitchToBuildMode()
 void BuildCameraController::SwitchToDriveMode()
 {
     StopMomentum();
+    driveMode->StopFollowingReplay();
     set_CurrentMode(Ref<ICameraMode>(driveMode.Get()));
 }
 
 void BuildCameraController::SwitchToTargetMode()
 {
     StopMomentum();
+    if (IsAlive(replayPlayer.Get()) && replayPlayer->get_HasClip() && !replayPlayer->get_IsStopped())
+    {
+        driveMode->FollowReplay();
+        set_CurrentMode(Ref<ICameraMode>(driveMode.Get()));
+        return;
+    }
+    driveMode->StopFollowingReplay();
     set_CurrentMode(Ref<ICameraMode>(targetMode.Get()));
+}
+
+void BuildCameraController::OnReplayStarted()
+{
+    if (currentMode.Get() == static_cast<ICameraMode*>(targetMode.Get()))
+        SwitchToTargetMode();
+}
+
+void BuildCameraController::OnReplayStopped()
+{
+    if (driveMode->get_FollowsReplay() && currentMode.Get() == static_cast<ICameraMode*>(driveMode.Get()))
+        SwitchToTargetMode();
 }
 
 // --- Pan and zoom ---
@@ -304,8 +325,9 @@ Ref<Tarnwell::DependencySet> BuildCameraController::DeclareDependencies()
     Set frameRate = Inject<DynamicFrameRate>(self, dynamicFrameRate);
     Set vehicles = Inject<VehicleRegistry>(self, vehicleRegistry);
     Set objects = Inject<LevelObjectRegistry>(self, levelObjects);
+    Set replay = InjectWithFallback<ReplayPlayer>(self, replayPlayer, nullptr, false);
     Set all = Combine2(Combine7(building, joints, ui, hub, build, drive, target),
-                       Combine4(view, frameRate, vehicles, objects));
+                       Combine5(view, frameRate, vehicles, objects, replay));
     return Ref<Tarnwell::DependencySet>(SR::MakeEnumerable<&ControllerStart>(self, Ref<System::Object>(all)).GetObject());
 }
 
@@ -318,6 +340,14 @@ void BuildCameraController::SetUpAfterInjection()
     const Ref<StateTransitionCallback> callbacks[] = {onBuild, onDrive, onTarget};
     for (const ModeTransition& t : kModeTransitions)
         levelEventHub->AddTransitionListener(SR::New<StateTransitionListener>(t.from, t.to, callbacks[t.mode], 0));
+
+    if (IsAlive(replayPlayer.Get()))
+    {
+        onReplayStarted = ReplayPlayer::PlaybackHandler::Bind<&BuildCameraController::OnReplayStarted>(self);
+        onReplayStopped = ReplayPlayer::PlaybackHandler::Bind<&BuildCameraController::OnReplayStopped>(self);
+        replayPlayer->add_PlaybackStarted(onReplayStarted);
+        replayPlayer->add_PlaybackStopped(onReplayStopped);
+    }
 
     // The only time the region is computed.
     const ME::Rect region = ComputeCameraRegion();
@@ -345,6 +375,11 @@ void BuildCameraController::OnDisableEx()
 
 void BuildCameraController::OnDestroyEx()
 {
+    if (IsAlive(replayPlayer.Get()) && !onReplayStarted.IsNull())
+    {
+        replayPlayer->remove_PlaybackStarted(onReplayStarted);
+        replayPlayer->remove_PlaybackStopped(onReplayStopped);
+    }
     if (!IsAlive(levelEventHub.Get()))
         return;
     for (const Ref<StateTransitionCallback>& callback : {onBuild, onDrive, onTarget})

@@ -10,6 +10,7 @@
 #include "Game/Presentation/Camera/CameraZoomRange.h"
 #include "Game/Presentation/Camera/DriveCameraMode.h"
 #include "Game/Presentation/Camera/TargetCameraMode.h"
+#include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Game/UI/Input/PointerOverUiCheck.h"
 #include "Game/UI/Input/DynamicFrameRate.h"
 #include "Game/Vehicles/VehicleRegistry.h"
@@ -78,6 +79,8 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_FIELD(Ref<DynamicFrameRate>, dynamicFrameRate);
     MIREL_FIELD(Ref<VehicleRegistry>, vehicleRegistry);
     MIREL_FIELD(Ref<LevelObjectRegistry>, levelObjects);
+    // Optional: the run's replay, which the drive mode frames while it plays behind a pause.
+    MIREL_FIELD(Ref<ReplayPlayer>, replayPlayer);
 
     // --- State ---
     // Screen pixels, against the drags' direction.
@@ -86,6 +89,8 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_FIELD_F(Ref<StateTransitionCallback>, onBuild, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, onDrive, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, onTarget, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayPlayer::PlaybackHandler>, onReplayStarted, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayPlayer::PlaybackHandler>, onReplayStopped, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ClassicGestures::DragMoveEventHandler>, onDragMove, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ClassicGestures::PinchMoveEventHandler>, onPinchMove, Mirel::ScriptRuntime::kFieldPrivate);
     // The build mode has been framed on the build area, at the first entry into building.
@@ -96,10 +101,17 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     // The old mode stops being active, the new one (when any) becomes active.
     void set_CurrentMode(Ref<ICameraMode> mode);
     // The current mode's momentum stops, then the mode becomes current. The first switch to the
-    // build mode frames the build area (FrameBuildArea).
+    // build mode frames the build area (FrameBuildArea). The target mode gives way to the drive
+    // mode following the replay's copies while the run's replay plays or is paused.
     void SwitchToBuildMode();
     void SwitchToDriveMode();
     void SwitchToTargetMode();
+    // A replay started while the target mode is current is framed as the run was; a replay stopped
+    // while it is framed leaves the target mode current.
+    void OnReplayStarted();
+    void OnReplayStopped();
+    MIREL_METHOD(OnReplayStarted)
+    MIREL_METHOD(OnReplayStopped)
     MIREL_METHOD(get_CurrentMode)
     MIREL_METHOD(set_CurrentMode)
     MIREL_METHOD(SwitchToBuildMode)

@@ -2,6 +2,7 @@
 
 #include "Game/Bridge/GridMath.h"
 #include "Game/Presentation/Camera/CameraAnchor.h"
+#include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Vehicles/VehicleWheel.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
@@ -100,7 +101,13 @@ void DriveCameraMode::Track()
     if (!IsAlive(levelFlow.Get()) || levelFlow->GetState() != static_cast<int32_t>(LevelState::Driving) ||
         !IsAlive(vehicle.Get()))
         return;
-    const Vector3 v = vehicle->get_centerOfMassVelocity();
+    Follow(vehicle->get_centerOfMassVelocity());
+    const Vector3 at = vehicle->get_transform()->get_position();
+    ME::Debug::DebugDrawLine(at, at + Vector3{-direction.x, direction.y, 0.0f} * 10.0f);
+}
+
+void DriveCameraMode::Follow(Vector3 v)
+{
     if (!IsFinite(v))
         return;
     const float dt = ME::Time::get_fixedDeltaTime();
@@ -111,20 +118,22 @@ void DriveCameraMode::Track()
         aim = ME::Vector3NormalizeStatic(Vector3{-v.x, 0.75f * v.y, v.z});
     direction = ME::Vector3Lerp(direction, aim, dt);
     gridOffset = Vector2{direction.x, direction.y} * lookAhead;
-    const Vector3 at = vehicle->get_transform()->get_position();
-    ME::Debug::DebugDrawLine(at, at + Vector3{-direction.x, direction.y, 0.0f} * 10.0f);
 }
 
 void DriveCameraMode::Place()
 {
-    if (!IsAlive(anchor.Get()))
+    PlaceAt(anchor, IsAlive(vehicleDrive.Get()));
+}
+
+void DriveCameraMode::PlaceAt(Ref<ME::Transform> at, bool hasDrive)
+{
+    if (!IsAlive(at.Get()))
         return;
-    const Vector3 focus = GridMath::GridToWorld(GridMath::WorldToGrid(anchor->get_position()) + gridOffset);
+    const Vector3 focus = GridMath::GridToWorld(GridMath::WorldToGrid(at->get_position()) + gridOffset);
     const float d = zoom;
     speedFactor = ME::MathfInverseLerp(0.0f, kFullPullBackSpeed, std::fabs(smoothedSpeed));
     extraFactor = ME::MathfInverseLerp(0.0f, extraDistanceRange, d);
     float extra = ME::MathfLerp(0.0f, ME::MathfLerp(maxExtraDistance, 0.0f, extraFactor), speedFactor);
-    const bool hasDrive = IsAlive(vehicleDrive.Get());
     if (!hasDrive)
         extra = 0.0f;
     Ref<ME::Transform> camera = viewHelper->cameraTransform;
@@ -140,15 +149,83 @@ void DriveCameraMode::Place()
 
 void DriveCameraMode::ApplyCamera()
 {
-    Track();
-    Place();
+    if (!followsReplay)
+    {
+        Track();
+        Place();
+        return;
+    }
+    if (!IsAlive(replayAnchor.Get()) || !replayAnchor->get_gameObject()->get_activeInHierarchy())
+    {
+        // A copy found afresh (the first, or one of a new clip) starts the smoothing as a spawn
+        // does, so that a replay frames the same whatever the camera showed before it.
+        replayAnchor = FindReplayAnchor();
+        hasReplaySample = false;
+        if (!IsAlive(replayAnchor.Get()))
+            return;
+        direction = Vector3{1.0f, 0.0f, 0.0f};
+        gridOffset = Vector2{direction.x, direction.y} * lookAhead;
+        smoothedSideSpeed = 0.0f;
+        smoothedSpeed = 0.0f;
+    }
+    // The copy's speed over the last frame; a frame in which it did not move (the replay paused or
+    // no time passed) leaves the smoothing as it was.
+    const Vector3 at = replayAnchor->get_position();
+    const float dt = ME::Time::get_deltaTime();
+    if (hasReplaySample && dt > 0.0f && (at - lastReplayPosition).Vector3SqrMagnitude() > 0.0f)
+        Follow((at - lastReplayPosition) / dt);
+    lastReplayPosition = at;
+    hasReplaySample = true;
+    PlaceAt(replayAnchor, true);
+}
+
+void DriveCameraMode::FollowReplay()
+{
+    if (followsReplay)
+        return;
+    liveDirection = direction;
+    liveGridOffset = gridOffset;
+    liveSideSpeed = smoothedSideSpeed;
+    liveSpeed = smoothedSpeed;
+    followsReplay = true;
+    replayAnchor = nullptr;
+    hasReplaySample = false;
+}
+
+void DriveCameraMode::StopFollowingReplay()
+{
+    if (!followsReplay)
+        return;
+    followsReplay = false;
+    replayAnchor = nullptr;
+    direction = liveDirection;
+    gridOffset = liveGridOffset;
+    smoothedSideSpeed = liveSideSpeed;
+    smoothedSpeed = liveSpeed;
+}
+
+Ref<ME::Transform> DriveCameraMode::FindReplayAnchor()
+{
+    Ref<System::String> rootName = ReplayRoots::get_RootName();
+    Ref<System::TypeArrayOf<CameraAnchor>> anchors = ME::Object::FindObjectsOfType<CameraAnchor>();
+    for (int32_t i = 0; !anchors.IsNull() && i < anchors->GetLength(); ++i)
+    {
+        Ref<CameraAnchor> marker = (*anchors)[i];
+        if (!IsAlive(marker.Get()) || !marker->get_gameObject()->get_activeInHierarchy())
+            continue;
+        Ref<ME::Transform> transform = marker->get_transform();
+        if (System::String::Equals(transform->get_root()->get_gameObject()->get_name(), rootName))
+            return transform;
+    }
+    return nullptr;
 }
 
 Vector2 DriveCameraMode::FocusOffset()
 {
-    if (!IsAlive(anchor.Get()))
+    Ref<ME::Transform> at = followsReplay ? replayAnchor : anchor;
+    if (!IsAlive(at.Get()))
         return Vector2{0.0f, 0.0f};
-    return GridMath::WorldToGrid(anchor->get_position()) + gridOffset;
+    return GridMath::WorldToGrid(at->get_position()) + gridOffset;
 }
 
 void DriveCameraMode::DrawGridLine(Vector2 from, Vector2 to)

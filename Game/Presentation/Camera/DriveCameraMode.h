@@ -9,8 +9,10 @@
 // The camera while driving: it follows the first vehicle of the last spawn, aims at a point ahead
 // of it in its direction of travel, pulls back further when the vehicle is fast and yaws with the
 // vehicle's sideways speed. Its smoothing runs at the fixed time step's rate whatever the frame.
-// Returning to building forgets the vehicle, so the next drive needs a new spawn. Panning does
-// nothing. Main thread only.
+// Returning to building forgets the vehicle, so the next drive needs a new spawn. While a replay of
+// the run plays behind a pause or the result, it follows the replay's copy of a vehicle the same
+// way, the copy's speed measured from its anchor's movement (a copy has no vehicle body). Panning
+// does nothing. Main thread only.
 namespace Game
 {
 
@@ -56,6 +58,16 @@ class DriveCameraMode : public CameraMode
     // The vehicle's drive, which VehicleBody carries (Game/Vehicles/VehicleDrive.cpp); without it
     // the camera neither yaws nor pulls back.
     MIREL_FIELD(Ref<VehicleBody>, vehicleDrive);
+    // The replay's copy followed instead of the vehicle, and its anchor's last position.
+    MIREL_FIELD(bool, followsReplay) = false;
+    MIREL_FIELD(Ref<MirelEngine::Transform>, replayAnchor);
+    MIREL_FIELD(bool, hasReplaySample) = false;
+    MIREL_FIELD(MirelEngine::Vector3, lastReplayPosition) = MirelEngine::Vector3{0.0f, 0.0f, 0.0f};
+    // The live run's smoothing while the replay's copy is followed, given back after it.
+    MIREL_FIELD(MirelEngine::Vector3, liveDirection) = MirelEngine::Vector3{1.0f, 0.0f, 0.0f};
+    MIREL_FIELD(MirelEngine::Vector2, liveGridOffset) = MirelEngine::Vector2{0.0f, 0.0f};
+    MIREL_FIELD(float, liveSideSpeed) = 0.0f;
+    MIREL_FIELD(float, liveSpeed) = 0.0f;
     MIREL_FIELD_F(Ref<StateTransitionCallback>, forgetVehicle, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<VehiclesSpawnedHandler>, onVehiclesSpawned, Mirel::ScriptRuntime::kFieldPrivate);
 
@@ -79,12 +91,17 @@ class DriveCameraMode : public CameraMode
     void Track();
     // Only with an anchor: the camera behind the look-ahead point, pulled back by speed and yawed.
     void Place();
+    void PlaceAt(Ref<MirelEngine::Transform> at, bool hasDrive);
+    // The smoothed speeds and direction take in one velocity (world units per second).
+    void Follow(MirelEngine::Vector3 velocity);
     // The point equals its clamp into the effective region.
     bool IsInsideRegion(float x, float y);
     // A debug line between two grid points, drawn in the world.
     static void DrawGridLine(MirelEngine::Vector2 from, MirelEngine::Vector2 to);
     MIREL_METHOD(Track)
     MIREL_METHOD(Place)
+    MIREL_METHOD(PlaceAt)
+    MIREL_METHOD(Follow)
     MIREL_METHOD(IsInsideRegion)
     MIREL_METHOD(DrawGridLine)
 
@@ -94,6 +111,21 @@ class DriveCameraMode : public CameraMode
     void ForgetVehicle() { vehicle = nullptr; }
     MIREL_METHOD(OnVehiclesSpawned)
     MIREL_METHOD(ForgetVehicle)
+
+    // Follows the replay's copies from now on; the live vehicle and its smoothing are kept for the
+    // run's return. The copy followed is the first active anchor among them, looked up again while
+    // there is none (a copy appears when the playback reaches its track, and a new clip makes new
+    // ones); each copy found starts the direction and speeds afresh, as a spawn does.
+    void FollowReplay();
+    // Back to the live vehicle and its smoothing as it was.
+    void StopFollowingReplay();
+    bool get_FollowsReplay() const { return followsReplay; }
+    // The first active camera anchor under the replay's root, or none.
+    static Ref<MirelEngine::Transform> FindReplayAnchor();
+    MIREL_METHOD(FollowReplay)
+    MIREL_METHOD(StopFollowingReplay)
+    MIREL_METHOD(get_FollowsReplay)
+    MIREL_METHOD(FindReplayAnchor)
 
     // The camera rig first, then the state machine and the vehicle registry; once injected, the
     // listener that forgets the vehicle on 4 -> 2 and 6 -> 2.

@@ -745,6 +745,112 @@ TEST_F(PlayFromMenu, HeadlessTheMusicSliderAtZeroSilencesTheLevelsMusic)
 }
 
 
+// The menus sound as they are played through: the menu's music from its first screen on, at the
+// music option's default volume, and a click at every tap on a control, on each of the screens:
+// language, title, options, worlds, shop and levels.
+namespace menu_sounds
+{
+constexpr Point kShop{850, 495};     // world list: across from Back
+constexpr Point kShopBack{110, 495}; // shop
+struct ScreenTap
+{
+    const char* screen; // the screen the tap is on
+    int tick;
+    Point at;
+};
+constexpr ScreenTap kTaps[] = {{"language", kEnglishTick, kEnglish}, {"title", 100, kOptions},
+                               {"options", 160, kOptionsBack},       {"title", 190, kPlay},
+                               {"worlds", 220, kShop},               {"shop", 250, kShopBack},
+                               {"worlds", 280, kWorldOneOpen}};
+constexpr int kFrames = 340; // on the level list, before any level is tapped
+// A headless run with a frame limit writes 1/60 s of sound a frame, and a tap sounds within a few
+// frames of its tick.
+constexpr double kSecondsPerTick = 1.0 / 60.0;
+constexpr double kClickWindow = 0.25;
+// Music alone, some 0.01 RMS at the default volume, with peaks of some 0.04; a click peaks far
+// above it.
+constexpr double kMinMusicRms = 0.004;
+constexpr float kMinClickPeak = 0.15f;
+
+struct Sound
+{
+    std::vector<float> samples; // interleaved
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+
+    // The frames from `from` for `length` seconds, every channel.
+    template <class F>
+    void Over(double from, double length, F&& take) const
+    {
+        const size_t frames = channels == 0 ? 0 : samples.size() / channels;
+        const size_t begin = std::min(frames, size_t(std::max(0.0, from) * rate));
+        const size_t end = std::min(frames, size_t(std::max(0.0, from + length) * rate));
+        for (size_t i = begin * channels; i < end * channels; ++i)
+            take(samples[i]);
+    }
+    double Rms(double from, double length) const
+    {
+        double sum = 0.0;
+        size_t count = 0;
+        Over(from, length, [&](float v) { sum += double(v) * v, ++count; });
+        return count == 0 ? 0.0 : std::sqrt(sum / double(count));
+    }
+    float Peak(double from, double length) const
+    {
+        float peak = 0.0f;
+        Over(from, length, [&](float v) { peak = std::max(peak, std::fabs(v)); });
+        return peak;
+    }
+};
+
+// The WAV file of 32-bit float samples the player writes; empty when it is not one.
+Sound ReadSound(const std::filesystem::path& wav)
+{
+    Sound sound;
+    const std::string bytes = player_process::ReadAll(wav);
+    uint16_t format = 0;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+        return sound;
+    std::memcpy(&format, bytes.data() + 20, 2);
+    std::memcpy(&sound.channels, bytes.data() + 22, 2);
+    std::memcpy(&sound.rate, bytes.data() + 24, 4);
+    if (format != 3 || sound.channels == 0)
+        return sound;
+    sound.samples.resize((bytes.size() - 44) / sizeof(float));
+    std::memcpy(sound.samples.data(), bytes.data() + 44, sound.samples.size() * sizeof(float));
+    return sound;
+}
+} // namespace menu_sounds
+
+TEST_F(PlayFromMenu, HeadlessTheMenusPlayTheirMusicAndEveryTapOnAControlClicks)
+{
+    namespace m = menu_sounds;
+    RunFolder folder("PlayFromMenuSounds");
+    ASSERT_TRUE(folder.made);
+    std::string script = "screen 960 540 1\n";
+    for (const m::ScreenTap& tap : m::kTaps)
+        script += Tap(tap.tick, tap.at);
+    const std::filesystem::path wav = std::filesystem::path(folder.path) / "menus.wav";
+    const PlayerRun run = RunScript(folder.path, "menus", script, m::kFrames, 0, "-audioOut '" + wav.string() + "'");
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    const m::Sound sound = m::ReadSound(wav);
+    ASSERT_GT(sound.rate, 0u) << run.log;
+    // The music between the taps, clear of their clicks, and on the last screen.
+    double from = 0.2;
+    for (const m::ScreenTap& tap : m::kTaps)
+    {
+        const double at = tap.tick * m::kSecondsPerTick;
+        EXPECT_GT(sound.Rms(from, at - 0.1 - from), m::kMinMusicRms) << "no music on the " << tap.screen << " screen";
+        EXPECT_GT(sound.Peak(at - 0.05, m::kClickWindow), m::kMinClickPeak)
+            << "no click for the tap on the " << tap.screen << " screen at tick " << tap.tick;
+        from = at + m::kClickWindow;
+    }
+    EXPECT_GT(sound.Rms(from, m::kFrames * m::kSecondsPerTick - 0.1 - from), m::kMinMusicRms)
+        << "no music on the level list";
+}
+
 // W1L1 won as above, then its replay watched from the result and left by Back, and Retry: the
 // building screen after it holds no car of the replay, and the next drive is the first drive again,
 // frame for frame, with no copy of the replay's cars left in the scene.
@@ -823,6 +929,77 @@ TEST_F(PlayFromMenu, HeadlessRetryAfterTheWatchedReplayBuildsAndDrivesWithoutIts
     EXPECT_LE(CompareFrames(frames[3], frames[2], diff), allowed)
         << "the drive after Retry is not the first drive again\n" << done[3].log;
     EXPECT_GT(car_pixels::CountCarPixels(frames[3]), 0) << "the second drive shows no cars";
+}
+
+// The replay watched from W1L1's result frames the run as the live run's camera did, following the
+// cars over the bridge, clear of the replay screen's panel above and its bar below: at three
+// moments of the replay the cars are on screen, between the two and away from the frame's sides.
+namespace replay_framing
+{
+constexpr int kPanelBottom = 178; // the replay screen's panel, from the top
+constexpr int kBarTop = 450;      // the replay bar, at the bottom
+constexpr int kSideMargin = 160;
+constexpr int kMinCarPixels = 50;
+constexpr int kFrames[] = {1160, 1230, 1300};
+
+struct CarSpot
+{
+    int64_t count = 0;
+    double x = 0.0, y = 0.0;
+};
+
+// How many car pixels the frame shows and their centre.
+CarSpot FindCars(const FrameImage& frame)
+{
+    CarSpot spot;
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+            if (car_pixels::IsCarRed(frame.At(x, y)))
+            {
+                ++spot.count;
+                spot.x += x;
+                spot.y += y;
+            }
+    if (spot.count > 0)
+    {
+        spot.x /= double(spot.count);
+        spot.y /= double(spot.count);
+    }
+    return spot;
+}
+} // namespace replay_framing
+
+TEST_F(PlayFromMenu, HeadlessTheWatchedReplayFramesTheRunClearOfItsPanels)
+{
+    namespace r = replay_framing;
+    namespace w = watch_replay_and_retry;
+    RunFolder folder("PlayFromMenuReplayFraming");
+    ASSERT_TRUE(folder.made);
+    // The play script up to the result, then Watch replay and nothing more.
+    const std::string play = PlayScript();
+    const std::string script = play.substr(0, play.find("\n" + std::to_string(kContinueTick) + " ") + 1) +
+                               Tap(w::kWatchTick, w::kWatchReplay);
+    std::vector<std::future<PlayerRun>> runs;
+    for (int frame : r::kFrames)
+        runs.push_back(std::async(std::launch::async, [&folder, &script, frame] {
+            return RunScript(folder.path, "replay" + std::to_string(frame), script, frame + 1);
+        }));
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const PlayerRun run = runs[i].get();
+        if (run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        SCOPED_TRACE("frame " + std::to_string(r::kFrames[i]));
+        ASSERT_EQ(run.status, 0) << run.log;
+        const FrameImage frame = DecodeFrame(run.png);
+        ASSERT_EQ(frame.width, 960) << run.log;
+        const r::CarSpot cars = r::FindCars(frame);
+        ASSERT_GT(cars.count, r::kMinCarPixels) << "the replay's cars are not on screen";
+        EXPECT_GT(cars.y, r::kPanelBottom);
+        EXPECT_LT(cars.y, r::kBarTop);
+        EXPECT_GT(cars.x, r::kSideMargin);
+        EXPECT_LT(cars.x, 960 - r::kSideMargin);
+    }
 }
 
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go

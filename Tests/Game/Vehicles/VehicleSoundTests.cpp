@@ -64,6 +64,21 @@ TEST_F(VehicleSoundTest, TheEngineStartsOnTheFirstPositiveThrottleOnly)
     EXPECT_FLOAT_EQ(m_Sound->baseVolume, 0.8f);
 }
 
+// Nobody at the controls (the world levels' idle input): the engine waits for the vehicle's first
+// drive, which its drive request gives once the start delay is over, and starts with it.
+TEST_F(VehicleSoundTest, OnTheIdleThrottleTheEngineStartsWithTheVehiclesFirstDrive)
+{
+    MakeCar();
+    m_Input->throttle = 0.0f;
+    Frames(3);
+    EXPECT_FALSE(m_Sound->engineStarted);
+    EXPECT_EQ(m_Sounds->Take(), "");
+    m_Vehicle->driveState = 1;
+    Frames(1);
+    EXPECT_TRUE(m_Sound->engineStarted);
+    EXPECT_EQ(m_Sounds->Take(), "at start\nat loop\n");
+}
+
 TEST_F(VehicleSoundTest, PitchAndVolumeFollowSpeedAndThrottle)
 {
     MakeCar();
