@@ -33,9 +33,9 @@ constexpr double kCloudZ = 380.0;
 constexpr double kFarHillZ = 340.0;
 constexpr double kMiddleHillZ = 300.0;
 constexpr double kNearHillZ = 260.0;
-// How far below the camera the near hills reach: past the lowest line a camera of the levels'
-// distances sees over a gap's back wall (a pillar's walls start some ten units below the banks).
-constexpr double kNearHillDepth = 100.0;
+// How far below the camera the near hills reach: past the lowest line a camera zoomed in close
+// sees over a gap's back wall.
+constexpr double kNearHillDepth = 320.0;
 // Half the width the far things span about the camera: the drive camera follows the vehicles some
 // hundred units along the level.
 constexpr double kFarHalfWidth = 1600.0;
@@ -425,9 +425,7 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
 
     // The hills: greener hills before two hazier ranges, each lighter on the slopes the sun faces and
     // hazier towards its foot. The ranges behind end where the nearer ones always hide them; the
-    // near hills reach down past what the frame shows of them over the gaps' back walls, and no
-    // further: the banks and the land past the level's ends hide the rest, whose every hidden pixel
-    // the frame would still pay for.
+    // near hills reach down past what the frame shows of them over the gaps' back walls.
     AddHillRange(far,
                  {SunCast(0.42, 0.62, 0.40), -0.15, 0.15, kNearHillZ, cameraY - 12.0, cameraY - 12.0,
                   cameraY - kNearHillDepth,
