@@ -432,7 +432,7 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
                   [](double x) { return 22.0 + 12.0 * std::sin(x / 70.0 + 2.0) + 7.0 * std::sin(x / 29.0 + 0.4); }},
                  cameraX);
     AddHillRange(far,
-                 {SunCast(0.50, 0.67, 0.64), 0.30, 0.12, kMiddleHillZ, cameraY - 8.0, cameraY - 8.0, cameraY - 14.0,
+                 {SunCast(0.50, 0.67, 0.64), 0.30, 0.12, kMiddleHillZ, cameraY - 8.0, cameraY - 10.0, cameraY - 10.0,
                   [](double x) { return 32.0 + 14.0 * std::sin(x / 53.0 + 0.7) + 8.0 * std::sin(x / 23.0 + 2.1); }},
                  cameraX);
     AddHillRange(far,
