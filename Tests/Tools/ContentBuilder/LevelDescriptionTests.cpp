@@ -17,6 +17,8 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -330,9 +332,10 @@ TEST(LevelDescription, TheSunsShadowsFallFromTheBridgeAndVehiclesOnTheGapsBackWa
 
 // What covers most of the frame costs it little: the sky, hills and clouds are one mesh drawn once,
 // unlit in its vertices' colours, after the level's opaque objects; the sky's gradient runs from
-// the hazy horizon at its bottom to the camera's clear colour at its top, which the clear colour
-// continues above it. The grounds' bodies and grass edges, in no shadow, take their light at the
-// vertices; the back walls, which take the bridge's shadow, keep the shader that receives it.
+// the hazy horizon at its bottom to the camera's clear colour at its top, past the top of the
+// frame, which the clear colour continues above it, and the hills shade. The grounds' bodies and
+// grass edges, in no shadow, take their light at the vertices; the back walls, which take the
+// bridge's shadow, keep the shader that receives it.
 TEST(LevelDescription, TheFarSceneryIsOneUnlitDrawAndTheGroundsAreLitAtTheirVertices)
 {
     const Expanded e = ExpandSample();
@@ -380,6 +383,9 @@ TEST(LevelDescription, TheFarSceneryIsOneUnlitDrawAndTheGroundsAreLitAtTheirVert
         if (y > top)
             top = y, topColour = colours[i];
     }
+    // The band reaches past the top of every frame: one from 100 before the level's plane shows
+    // some 300 above the camera (at 2) at the sky's distance.
+    EXPECT_GT(top - 2.0, 1000.0);
     const json clear = Find(objects, "Main Camera/Camera")->at("fields").at("m_BackGroundColor");
     const double horizon[3] = {0.80, 0.89, 0.98};
     const char* channels[3] = {"r", "g", "b"};
@@ -388,6 +394,18 @@ TEST(LevelDescription, TheFarSceneryIsOneUnlitDrawAndTheGroundsAreLitAtTheirVert
         EXPECT_NEAR(topColour[c].get<double>(), clear.at(channels[c]).get<double>(), 1e-9) << c;
         EXPECT_NEAR(bottomColour[c].get<double>(), horizon[c], 1e-9) << c;
     }
+
+    // Each of the three ranges of hills shades: many colours, none the range's alone.
+    std::map<double, std::set<std::string>> rangeColours;
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        const double z = vertices[i][2].get<double>();
+        if (z >= 250.0 && z <= 350.0)
+            rangeColours[z].insert(colours[i].dump());
+    }
+    ASSERT_EQ(rangeColours.size(), 3u);
+    for (const auto& [z, distinct] : rangeColours)
+        EXPECT_GT(distinct.size(), 50u) << "the range at " << z;
 
     for (const auto& [name, shader] : {std::pair<const char*, const char*>{"GroundSideMaterial", "Standard-Flat"},
                                        {"GroundTopMaterial", "Standard-Flat"},
@@ -440,6 +458,71 @@ TEST(LevelDescription, EachGapBetweenTheGroundsHasABackWall)
             EXPECT_EQ(minX, c.walls[w][1]) << w;
             EXPECT_EQ(top, c.walls[w][2]) << w;
         }
+    }
+}
+
+// The land past the level's two outer ends, whatever the grounds' order in the description and
+// wherever a pillar stands: from the highest world x outwards and from the lowest, each a bank 2
+// below the end's height whose face stands in the grounds' far plane and reaches 800 out, drawn
+// without a collider so that a road's end stays an edge; its top and face edge are grass.
+TEST(LevelDescription, TheLandGoesOnPastTheLevelsOuterEndsDrawnOnly)
+{
+    struct Case
+    {
+        const char* what;
+        const char* grounds;
+        // World x and height of the end at high world x (grid start) and at low world x (road's end).
+        std::array<double, 2> start, roadEnd;
+    };
+    const Case cases[] = {
+        {"the sample", nullptr, {20, 0}, {-40, 4}},
+        {"listed road's end first, a pillar last", R"([{"points": [[8, -1], [14, -1]]},
+                                                      {"points": [[-10, 1], [0, 1]]},
+                                                      {"points": [[3, -3], [4, -3]], "height": 30}])",
+         {20, 2}, {-28, -2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Expanded e = ExpandSample(c.grounds);
+        const json& objects = e.scene.at("objects");
+        const json* banks = Find(e.shared.at("objects"), "OuterBanks");
+        ASSERT_NE(banks, nullptr);
+        const json& geometry = banks->at("geometry");
+        const json& vertices = geometry.at("vertices");
+        ASSERT_EQ(geometry.at("subMeshes").size(), 2u);
+        // The earth faces: sub-mesh 0, facing the camera from the grounds' far plane.
+        std::vector<std::array<double, 3>> faces; // near x, far x, top of each face's quad
+        for (size_t v = 0; v + 3 < vertices.size() && faces.size() < 2; v += 4)
+        {
+            if (vertices[v][2].get<double>() != 5.0 || vertices[v + 2][2].get<double>() != 5.0)
+                continue;
+            double minX = 1e9, maxX = -1e9, top = -1e9, bottom = 1e9;
+            for (size_t k = v; k < v + 4; ++k)
+            {
+                minX = std::min(minX, vertices[k][0].get<double>());
+                maxX = std::max(maxX, vertices[k][0].get<double>());
+                top = std::max(top, vertices[k][1].get<double>());
+                bottom = std::min(bottom, vertices[k][1].get<double>());
+            }
+            EXPECT_LE(bottom, top - 90.0) << "down as deep as the grounds' rock";
+            faces.push_back({minX, maxX, top});
+        }
+        ASSERT_EQ(faces.size(), 2u);
+        // Outwards from the start's end, inwards to the road's end from 800 beyond it.
+        const std::array<double, 3> expected[] = {{c.start[0], c.start[0] + 800.0, c.start[1] - 2.0},
+                                                  {c.roadEnd[0] - 800.0, c.roadEnd[0], c.roadEnd[1] - 2.0}};
+        for (const auto& face : expected)
+            EXPECT_NE(std::find(faces.begin(), faces.end(), face), faces.end())
+                << face[0] << " to " << face[1] << ", top " << face[2];
+
+        const json* object = Find(objects, "Scenery/OuterBanks");
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->at("fields").at("m_Component").size(), 3u) << "a transform, a filter and a renderer";
+        std::vector<std::string> materials;
+        for (const json& material : Find(objects, "Scenery/OuterBanks/MeshRenderer")->at("fields").at("m_Materials"))
+            materials.push_back(material.at("name"));
+        EXPECT_EQ(materials, (std::vector<std::string>{"OuterBankMaterial", "GrassMaterial"}));
     }
 }
 

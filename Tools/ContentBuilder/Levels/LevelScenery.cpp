@@ -15,13 +15,27 @@ constexpr double kPi = 3.14159265358979323846;
 // grounds (which reach z = 5) and inside the camera's far plane from its farthest distance.
 constexpr double kSkyZ = 420.0;
 // The sky band's bottom (the far hills' lowest line) and top above the camera, and the sky's colour
-// at its top and above it: the camera's clear colour (LevelSceneTemplate).
+// at the horizon and overhead: the camera's clear colour (LevelSceneTemplate), which the band's top
+// row has. The band reaches far above the top of the frame at every camera distance, so that the
+// whole sky a frame shows shades from the horizon up; its colour comes within a shade of the clear
+// colour only where no level's frame reaches.
 constexpr double kSkyBottom = 0.0;
-constexpr double kSkyTop = 120.0;
+constexpr double kSkyTop = 1400.0;
+// The height over which the sky's colour goes most of its way (all but 1/e) from the horizon's to
+// the colour overhead: quickly above the horizon, ever more slowly up to the frame's top.
+constexpr double kSkyFalloff = 180.0;
+// The sky band's lowest strip: straight blends of its colour over a strip this high, widening with
+// the height as its colour turns more slowly, stay within half a shade of it.
+constexpr double kSkyStrip = 30.0;
+constexpr double kHorizon[3] = {0.80, 0.89, 0.98};
 constexpr double kZenith[3] = {0.28, 0.52, 0.88};
 constexpr double kCloudZ = 380.0;
 constexpr double kFarHillZ = 340.0;
+constexpr double kMiddleHillZ = 300.0;
 constexpr double kNearHillZ = 260.0;
+// How far below the camera the near hills reach: past the lowest line a camera zoomed in close
+// sees over a gap's back wall.
+constexpr double kNearHillDepth = 320.0;
 // Half the width the far things span about the camera: the drive camera follows the vehicles some
 // hundred units along the level.
 constexpr double kFarHalfWidth = 1600.0;
@@ -34,6 +48,12 @@ constexpr double kGrassLift = 0.04;
 // How far below the lower bank the gap's back wall starts, and how deep it reaches.
 constexpr double kWallDrop = 1.0;
 constexpr double kWallDepth = 90.0;
+// Past the level's two outer ends the land goes on to beyond the frame's edges at every camera
+// distance, drawn only: a bank behind the level's plane (as the gaps' back walls stand) and this
+// much lower than the ground's end, so that the road's end stays an edge a vehicle can be seen to
+// fall from.
+constexpr double kOuterBankReach = 800.0;
+constexpr double kOuterBankDrop = 2.0;
 // How far the grounds' rock is drawn on below their bodies.
 constexpr double kSkirtDepth = 70.0;
 // The far things (the sky, hills, clouds) are drawn unlit in their vertices' colours, the hills'
@@ -121,18 +141,15 @@ Texel GrassTexel(int x, int y)
     return {0.32 * shade, 0.60 * shade, 0.20 * shade, 1.0};
 }
 
-// The sky's rows from the hazy horizon (row 0) to the deep blue overhead (row kSkyRows and above),
-// which the clear colour continues.
-constexpr int kSkyRows = 56;
-Texel SkyTexel(int, int y)
+// The sky's colour at a height above the horizon: the hazy horizon's, turning towards the deep blue
+// overhead, most quickly just above the horizon; the band's top row is the colour overhead itself.
+Colour SkyColour(double height)
 {
-    const double t = std::min(1.0, double(y) / kSkyRows);
-    const double s = t * (2 - t);
-    const double horizon[3] = {0.80, 0.89, 0.98};
-    Texel texel{0, 0, 0, 1};
-    for (int c = 0; c < 3; ++c)
-        texel[size_t(c)] = horizon[c] + (kZenith[c] - horizon[c]) * s;
-    return texel;
+    const double haze = height >= kSkyTop - kSkyBottom ? 0.0 : std::exp(-std::max(0.0, height) / kSkyFalloff);
+    Colour colour{0, 0, 0, 1};
+    for (size_t c = 0; c < 3; ++c)
+        colour[c] = kZenith[c] + (kHorizon[c] - kZenith[c]) * haze;
+    return colour;
 }
 
 Vec3 Sub(const Vec3& a, const Vec3& b)
@@ -184,16 +201,42 @@ std::vector<Vec3> Ellipse(double cx, double cy, double rx, double ry, double z)
     return ring;
 }
 
-// Columns from `bottom` up to the hill line over the span about the camera's x, in one colour.
-void AddHillRange(MeshMaker& mesh, const Colour& colour, double cameraX, double z, double base, double bottom,
-                  const std::function<double(double)>& height)
+// A range of hills over the span about the camera's x, in columns from `bottom` up to its line.
+// Each column shades from its crest down to the range's foot: the crest in the colour lit by the
+// slope it stands on (the sun comes from low world x), the foot hazier; below the foot the range
+// keeps the foot's colour.
+struct HillRange
+{
+    Colour colour;
+    // The share of the horizon's haze in the foot's colour, and how much the slope lights the crest.
+    double footHaze = 0.0;
+    double slopeLight = 0.0;
+    double z = 0.0, base = 0.0, foot = 0.0, bottom = 0.0;
+    std::function<double(double)> height;
+};
+
+void AddHillRange(MeshMaker& mesh, const HillRange& range, double cameraX)
 {
     constexpr double kStep = 16.0;
+    Colour foot = range.colour;
+    for (size_t c = 0; c < 3; ++c)
+        foot[c] += (kHorizon[c] - range.colour[c]) * range.footHaze;
+    const auto crest = [&](double x) {
+        const double slope = (range.height(x + 1.0) - range.height(x - 1.0)) / 2.0;
+        const double light = 1.0 + range.slopeLight * std::clamp(slope, -1.0, 1.0);
+        return Colour{range.colour[0] * light, range.colour[1] * light, range.colour[2] * light, 1.0};
+    };
     for (double x = cameraX - kFarHalfWidth; x < cameraX + kFarHalfWidth; x += kStep)
     {
-        mesh.ColouredPolygon(0, {{x, bottom, z}, {x, base + height(x), z}, {x + kStep, base + height(x + kStep), z},
-                                 {x + kStep, bottom, z}},
-                             kToCamera, {colour, colour, colour, colour});
+        const double x1 = x + kStep;
+        const double top0 = range.base + range.height(x), top1 = range.base + range.height(x1);
+        mesh.ColouredPolygon(
+            0, {{x, range.foot, range.z}, {x, top0, range.z}, {x1, top1, range.z}, {x1, range.foot, range.z}},
+            kToCamera, {foot, crest(x), crest(x1), foot});
+        if (range.bottom < range.foot)
+            mesh.ColouredPolygon(0, {{x, range.bottom, range.z}, {x, range.foot, range.z}, {x1, range.foot, range.z},
+                                     {x1, range.bottom, range.z}},
+                                 kToCamera, {foot, foot, foot, foot});
     }
 }
 
@@ -345,6 +388,8 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
     // The gaps' back walls are the grounds' rock a little in the shade of the banks.
     assetObjects.push_back(TextureMaterial("GapWallMaterial", "EarthTexture", 0.8, 0.8, 0.8, 7.0));
     assetObjects.push_back(FlatLit(TextureMaterial(kGroundTopMaterial, "GrassTexture", 1, 1, 1, 3.0)));
+    // The land past the level's ends stands back, a little in the shade of the grounds before it.
+    assetObjects.push_back(FlatLit(TextureMaterial("OuterBankMaterial", "EarthTexture", 0.85, 0.85, 0.85, 7.0)));
     assetObjects.push_back(FlatLit(TextureMaterial(kGrassMaterial, "GrassTexture", 1, 1, 1, 3.0)));
 
     // The far things cover most of the screen behind the level: one mesh in one unlit draw, after
@@ -355,9 +400,9 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
     assetObjects.push_back(farMaterial);
     MeshMaker far(1);
 
-    // The clouds: puffed shapes placed and sized a few ways across the upper sky.
+    // The clouds: puffed shapes placed and sized a few ways across the upper sky, white on top and
+    // greyer underneath.
     {
-        const Colour white = SunCast(1, 1, 1);
         const double puffs[][4] = {
             {-1.3, 0.0, 1.0, 0.55}, {-0.2, 0.3, 1.3, 0.85}, {1.1, 0.1, 1.0, 0.65}, {0.2, -0.15, 1.7, 0.5}};
         const double placed[][3] = {{-330, 185, 20}, {-130, 235, 15}, {70, 170, 23}, {290, 215, 17},
@@ -365,41 +410,54 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
         for (const auto& [x, y, size] : placed)
             for (size_t i = 0; i < std::size(puffs); ++i)
             {
-                const std::vector<Vec3> ring = Ellipse(cameraX + x + size * puffs[i][0], cameraY + y + size * puffs[i][1],
-                                                       size * puffs[i][2], size * puffs[i][3], kCloudZ - 0.2 * double(i));
-                far.ColouredPolygon(0, ring, kToCamera, std::vector<Colour>(ring.size(), white));
+                const double cy = cameraY + y + size * puffs[i][1], ry = size * puffs[i][3];
+                const std::vector<Vec3> ring = Ellipse(cameraX + x + size * puffs[i][0], cy, size * puffs[i][2], ry,
+                                                       kCloudZ - 0.2 * double(i));
+                std::vector<Colour> colours;
+                for (const Vec3& point : ring)
+                {
+                    const double shade = 0.84 + 0.16 * (point.y - (cy - ry)) / (2 * ry);
+                    colours.push_back(SunCast(shade, shade, shade));
+                }
+                far.ColouredPolygon(0, ring, kToCamera, colours);
             }
     }
 
-    // The hills: greener hills before a hazy far range. The far range ends where the near hills
-    // always hide it; the near hills reach below the screen, seen beyond the grounds' ends.
-    AddHillRange(far, SunCast(0.42, 0.62, 0.40), cameraX, kNearHillZ, cameraY - 12.0, cameraY - 320.0, [](double x) {
-        return 22.0 + 12.0 * std::sin(x / 70.0 + 2.0) + 7.0 * std::sin(x / 29.0 + 0.4);
-    });
-    AddHillRange(far, SunCast(0.60, 0.72, 0.84), cameraX, kFarHillZ, cameraY + 5.0, cameraY - 10.0, [](double x) {
-        return 45.0 + 28.0 * std::sin(x / 95.0) + 16.0 * std::sin(x / 37.0 + 1.3) + 6.0 * std::sin(x / 13.0);
-    });
+    // The hills: greener hills before two hazier ranges, each lighter on the slopes the sun faces and
+    // hazier towards its foot. The ranges behind end where the nearer ones always hide them; the
+    // near hills reach down past what the frame shows of them over the gaps' back walls.
+    AddHillRange(far,
+                 {SunCast(0.42, 0.62, 0.40), -0.15, 0.15, kNearHillZ, cameraY - 12.0, cameraY - 12.0,
+                  cameraY - kNearHillDepth,
+                  [](double x) { return 22.0 + 12.0 * std::sin(x / 70.0 + 2.0) + 7.0 * std::sin(x / 29.0 + 0.4); }},
+                 cameraX);
+    AddHillRange(far,
+                 {SunCast(0.50, 0.67, 0.64), 0.30, 0.12, kMiddleHillZ, cameraY - 8.0, cameraY - 10.0, cameraY - 10.0,
+                  [](double x) { return 32.0 + 14.0 * std::sin(x / 53.0 + 0.7) + 8.0 * std::sin(x / 23.0 + 2.1); }},
+                 cameraX);
+    AddHillRange(far,
+                 {SunCast(0.60, 0.72, 0.84), 0.45, 0.12, kFarHillZ, cameraY + 5.0, cameraY - 10.0, cameraY - 10.0,
+                  [](double x) {
+                      return 45.0 + 28.0 * std::sin(x / 95.0) + 16.0 * std::sin(x / 37.0 + 1.3) +
+                             6.0 * std::sin(x / 13.0);
+                  }},
+                 cameraX);
 
-    // The sky: a band far behind from the far hills' lowest line up to where its gradient reaches
-    // the camera's clear colour, which stands for the sky above it (a card over the whole sky would
-    // cost the frame every pixel of it). The band's height is 64 of the gradient's rows, each row's
-    // colour at its centre; strips join every fourth row, blended between them as a filtered
-    // texture would be, within a shade of it.
+    // The sky: a band far behind from the far hills' lowest line up past the top of the frame (the
+    // clear colour, its top row's, stands for the sky above it). Each strip's colours are blended
+    // between its edges, within half a shade of the sky's own: the strips are narrow near the
+    // horizon, where its colour turns fastest, and ever wider higher up, some fourteen in all, since
+    // every strip across the whole sky costs the frame its setting up.
     {
-        constexpr int kSkyTextureRows = 64;
-        constexpr int kRowsPerStrip = 4;
-        const double bottom = cameraY + kSkyBottom, top = cameraY + kSkyTop;
         const double x0 = cameraX - 2 * kFarHalfWidth, x1 = cameraX + 2 * kFarHalfWidth;
-        std::vector<std::pair<double, Colour>> rows{{bottom, SkyTexel(0, 0)}};
-        for (int row = 0; row <= kSkyRows; row += kRowsPerStrip)
-            rows.push_back({bottom + (top - bottom) * (row + 0.5) / kSkyTextureRows, SkyTexel(0, row)});
-        rows.push_back({top, SkyTexel(0, kSkyRows)});
-        for (size_t i = 0; i + 1 < rows.size(); ++i)
+        for (double h0 = 0.0; h0 < kSkyTop - kSkyBottom;)
         {
-            const auto& [y0, c0] = rows[i];
-            const auto& [y1, c1] = rows[i + 1];
+            const double h1 = std::min(kSkyTop - kSkyBottom, h0 + kSkyStrip * std::exp(h0 / (2 * kSkyFalloff)));
+            const Colour c0 = SkyColour(h0), c1 = SkyColour(h1);
+            const double y0 = cameraY + kSkyBottom + h0, y1 = cameraY + kSkyBottom + h1;
             far.ColouredPolygon(0, {{x0, y0, kSkyZ}, {x0, y1, kSkyZ}, {x1, y1, kSkyZ}, {x1, y0, kSkyZ}}, kToCamera,
                                 {c0, c1, c1, c0});
+            h0 = h1;
         }
     }
     assetObjects.push_back(far.Build("FarScenery"));
@@ -467,6 +525,44 @@ void AddScenery(const json& d, const std::string& assets, json& objects, json& a
             }
         assetObjects.push_back(skirts.Build("GroundSkirts"));
         AddWorldVisual(objects, "Scenery/GroundSkirts", assets, "GroundSkirts", {kGroundSideMaterial}, false);
+    }
+
+    // The land past the level's two outer ends, out beyond the frame's edges: a bank behind the
+    // level's plane, a little lower than the ground's end, its earth face down as deep as the
+    // grounds' rock goes, its grass top and a grass edge down its face as the grounds have. Drawn
+    // only: what lies past a road's end falls from it.
+    {
+        const Vec3* first = nullptr;
+        const Vec3* last = nullptr;
+        for (const GroundPath& ground : paths)
+            for (const Vec3& point : ground.points)
+            {
+                if (first == nullptr || point.x > first->x)
+                    first = &point;
+                if (last == nullptr || point.x < last->x)
+                    last = &point;
+            }
+        MeshMaker banks(2);
+        const double front = kGroundPathZ, back = kGroundPathZ + kGroundDepth;
+        for (const auto& [end, outwards] : {std::pair<const Vec3*, double>{first, 1.0}, {last, -1.0}})
+        {
+            if (end == nullptr)
+                continue;
+            const double top = end->y - kOuterBankDrop;
+            const double bottom = top - kGroundHeight - kSkirtDepth;
+            const double near = end->x, far = end->x + outwards * kOuterBankReach;
+            banks.Polygon(0, {{near, bottom, front}, {near, top, front}, {far, top, front}, {far, bottom, front}},
+                          kToCamera);
+            banks.Polygon(1, {{near, top, front}, {far, top, front}, {far, top, back}, {near, top, back}}, {0, 1, 0},
+                          {{near, front}, {far, front}, {far, back}, {near, back}});
+            const double edge = front - kGrassLift;
+            banks.Polygon(1, {{near, top + kGrassLift, edge}, {far, top + kGrassLift, edge},
+                              {far, top - kGrassDepth, edge}, {near, top - kGrassDepth, edge}},
+                          kToCamera);
+        }
+        assetObjects.push_back(banks.Build("OuterBanks"));
+        AddWorldVisual(objects, "Scenery/OuterBanks", assets, "OuterBanks", {"OuterBankMaterial", kGrassMaterial},
+                       false);
     }
 
     // The sun's shadows reach from the camera past the back walls.

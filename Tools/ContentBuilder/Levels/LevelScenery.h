@@ -1,9 +1,10 @@
 #pragma once
 
 // What a described level shows around its bridge: the sky's gradient behind everything, far hills
-// and clouds, the rock wall at the back of each gap between the grounds, the grass along the
-// grounds' edges and the textures these and the grounds draw with; the sun's shadow distance; and
-// the mesh maker the vehicles' bodies are built with. Main thread.
+// and clouds, the rock wall at the back of each gap between the grounds, the land past the level's
+// two outer ends, the grass along the grounds' edges and the textures these and the grounds draw
+// with; the sun's shadow distance; and the mesh maker the vehicles' bodies are built with. Main
+// thread.
 
 #include "Tools/ContentBuilder/Levels/LevelObjects.h"
 
@@ -73,8 +74,8 @@ struct GroundPath
 };
 std::vector<GroundPath> GroundPaths(const json& d);
 
-// The sky, the hills, the clouds, the gaps' back walls and the grounds' grass edges as scene
-// objects, and their meshes, textures and materials (the grounds' too) as shared assets. After the
-// grounds and the camera were read.
+// The sky, the hills, the clouds, the gaps' back walls, the land past the outer ends and the
+// grounds' grass edges as scene objects, and their meshes, textures and materials (the grounds'
+// too) as shared assets. After the grounds and the camera were read.
 void AddScenery(const json& d, const std::string& assets, json& objects, json& assetObjects);
 } // namespace Mirel::ContentBuilder::Levels
