@@ -3,16 +3,60 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 namespace Mirel::ScriptRuntime
 {
+namespace
+{
+std::mutex g_FolderLock;
+bool g_FolderSet = false;
+std::string g_Folder;
+
+// The running program's folder; empty when it cannot be told.
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return std::string();
+    std::string folder(path, static_cast<size_t>(length));
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string LibraryFolder()
+{
+    std::lock_guard<std::mutex> lock(g_FolderLock);
+    return g_FolderSet ? g_Folder : ProgramFolder();
+}
+} // namespace
+
+void SetNativeLibraryFolder(const char* folder)
+{
+    std::lock_guard<std::mutex> lock(g_FolderLock);
+    g_FolderSet = folder != nullptr;
+    g_Folder = folder != nullptr ? folder : "";
+}
+
 void* LoadNativeLibrary(const char* library)
 {
     const std::string name(library);
-    for (const std::string& candidate : {name, "lib" + name + ".so", name + ".so", "lib" + name})
+    const std::string candidates[] = {name, "lib" + name + ".so", name + ".so", "lib" + name};
+    for (const std::string& candidate : candidates)
         if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return handle;
+    // Then the program's own folder, where the player's libraries sit as in an application bundle.
+    // A name with a separator stays with the system's lookup: it must not climb out of the folder.
+    const std::string folder = LibraryFolder();
+    if (folder.empty() || name.find('/') != std::string::npos)
+        return nullptr;
+    for (const std::string& candidate : candidates)
+        if (void* handle = dlopen((folder + "/" + candidate).c_str(), RTLD_NOW | RTLD_LOCAL))
             return handle;
     return nullptr;
 }

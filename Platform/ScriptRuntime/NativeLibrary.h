@@ -6,7 +6,8 @@
 
 // One exported function of a native library as a platform call reaches it: looked up on its
 // first call through the dynamic loader (the plain library name, then the "lib" prefix and ".so"
-// suffix variants) and kept once found. A failed lookup is not kept, so each later call tries
+// suffix variants, first in the system's folders, then in the native-library folder: the running
+// program's own unless set) and kept once found. A failed lookup is not kept, so each later call tries
 // again; a library that cannot be loaded raises DllNotFoundException ("Unable to load DLL '...':
 // The specified module could not be found."), a loaded one without the entry
 // EntryPointNotFoundException. Any thread.
@@ -46,4 +47,8 @@ private:
 
 // The library's handle, or null when no variant of its name loads. Loaded libraries stay loaded.
 void* LoadNativeLibrary(const char* library);
+
+// The folder searched after the system's folders; null: the running program's folder again (the
+// default; the player's libraries sit beside it). Affects only libraries not loaded yet.
+void SetNativeLibraryFolder(const char* folder);
 } // namespace Mirel::ScriptRuntime

@@ -44,6 +44,16 @@ ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
     return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
 }
 
+// A drawing colour as the 8-bit colour it becomes: clamped to [0, 1], x 255 + 0.5 truncated.
+float To8Bit(float v)
+{
+    return std::floor(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) / 255.0f;
+}
+ColorRGBAf To8Bit(const ColorRGBAf& c)
+{
+    return ColorRGBAf(To8Bit(c.r), To8Bit(c.g), To8Bit(c.b), To8Bit(c.a));
+}
+
 Rectf Intersect(const Rectf& a, const Rectf& b)
 {
     const float x0 = std::max(a.x, b.x);
@@ -162,6 +172,7 @@ void GUIStyle::DrawBackground(GUIState& state, const Rectf& r, const GUIStyleSta
     ColorRGBAf guiTint = Multiply(state.m_Color, state.m_BackgroundColor);
     if (!state.IsEnabled())
         guiTint.a *= 0.5f;
+    guiTint = To8Bit(guiTint);
     const Rectf grown(r.x - m_Overflow.m_Left, r.y - m_Overflow.m_Top, r.width + m_Overflow.m_Left + m_Overflow.m_Right,
                       r.height + m_Overflow.m_Top + m_Overflow.m_Bottom);
     g_Media->DrawTexture(selected.m_Background, grown, m_Border, guiTint, state.m_Clip.GetVisibleRect());
@@ -177,11 +188,25 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& r, const GUIContent& co
     contentTint.a *= alphaScale;
     ColorRGBAf textColour = Multiply(selected.m_TextColor, Multiply(state.m_Color, state.m_ContentColor));
     textColour.a *= alphaScale;
+    contentTint = To8Bit(contentTint);
+    textColour = To8Bit(textColour);
 
     const Rectf contentRect = GetContentRect(r);
-    const Vector2f textSize =
-        m_ImagePosition != 2 ? TextSize(*this, content.text, m_WordWrap ? contentRect.width : 0.0f) : Vector2f();
     const Vector2f imageSize = m_ImagePosition != 3 ? ImageSize(content) : Vector2f();
+    // Wrapped text beside an image wraps in the width the image leaves it, the image scaled as the
+    // layout scales it to fit the content rectangle.
+    float wrapWidth = 0.0f;
+    if (m_WordWrap)
+    {
+        wrapWidth = contentRect.width;
+        if (m_ImagePosition == 0 && imageSize.x > 0.0f && imageSize.y > 0.0f)
+        {
+            const float k = std::clamp(std::min(contentRect.height / imageSize.y, contentRect.width / imageSize.x),
+                                       0.0f, 1.0f);
+            wrapWidth -= Round(k * imageSize.x);
+        }
+    }
+    const Vector2f textSize = m_ImagePosition != 2 ? TextSize(*this, content.text, wrapWidth) : Vector2f();
     const GUIContentLayout layout =
         LayoutGUIContent(contentRect, imageSize, textSize, m_ImagePosition, m_Alignment, m_ContentOffset);
     Rectf clip = visible;
@@ -194,8 +219,7 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& r, const GUIContent& co
             return;
     }
     if (layout.textRect.width > 0.0f)
-        g_Media->DrawText(*this, content.text, m_WordWrap ? contentRect.width : 0.0f, layout.textRect, textColour,
-                          clip);
+        g_Media->DrawText(*this, content.text, wrapWidth, layout.textRect, textColour, clip);
     if (layout.imageRect.width > 0.0f)
         g_Media->DrawTexture(content.image, layout.imageRect, RectOffset(), contentTint, clip);
 }

@@ -81,6 +81,8 @@ public:
     std::vector<uint8_t> RenderFrame();
     // The same without the read-back.
     void RenderOnly();
+    // The camera's render texture (null before a build).
+    Object* Target() const { return m_Target; }
     // The triangles the device drew in the last frame.
     int32_t LastFrameTriangles() const { return m_LastTriangles; }
 

@@ -93,6 +93,81 @@ TEST_F(GUIStatesTest, DrawingBelowTheVisibleRectDrawsNothingButStillMarksTheMous
     EXPECT_EQ(media.media.drawnTextures, std::vector<InstanceID>{3});
     ASSERT_EQ(media.media.textRects.size(), 1u);
 }
+TEST_F(GUIStatesTest, WrappedTextBesideAnImageWrapsInTheWidthLeftToIt)
+{
+    ScopedStyleMedia media;
+    // Ten characters of 10 pixels in a content rectangle 100 wide; image 4 is 32 x 32.
+    struct Case
+    {
+        const char* what;
+        bool wordWrap;
+        int32_t imagePosition;
+        InstanceID image;
+        float height;
+        int32_t lines;
+    };
+    const Case cases[] = {
+        // 100 - 32 leaves 68: six characters a line.
+        {"image left", true, 0, 4, 40, 2},
+        // The image scaled to the 16-pixel height: 84 left, eight a line.
+        {"image left, scaled", true, 0, 4, 16, 2},
+        {"no image", true, 0, 0, 40, 1},
+        {"image gone", true, 0, 9, 40, 1},
+        {"image above", true, 1, 4, 60, 1},
+        {"no wrap", false, 0, 4, 40, 1},
+    };
+    for (const Case& c : cases)
+    {
+        GUIStyle style;
+        style.m_WordWrap = c.wordWrap;
+        style.m_ImagePosition = c.imagePosition;
+        InputEvent& event = Begin(kEventRepaint);
+        State().m_Clip.Push(event, Rectf(0, 0, 200, 200), {}, {}, false);
+        media.media.textLines.clear();
+        media.media.textRects.clear();
+        style.Draw(State(), Rectf(0, 0, 100, c.height), Text(u"abcdefghij", c.image), false, false, false, false);
+        ASSERT_EQ(media.media.textLines.size(), 1u) << c.what;
+        EXPECT_EQ(media.media.textLines[0], c.lines) << c.what;
+        // Measured as drawn: the text's rectangle holds those lines.
+        EXPECT_EQ(media.media.textRects[0].height, 20.0f * float(c.lines)) << c.what;
+    }
+}
+
+TEST_F(GUIStatesTest, TextIsDrawnInItsEightBitColour)
+{
+    ScopedStyleMedia media;
+    struct Case
+    {
+        float value;
+        bool enabled;
+        int32_t channel;
+        int32_t alpha;
+    };
+    // Clamped to [0, 1], then x 255 + 0.5 truncated; disabled halves the alpha first.
+    const Case cases[] = {
+        {0.5f, true, 128, 255},
+        {0.2f, true, 51, 255},
+        {1.5f, true, 255, 255},
+        {-0.25f, true, 0, 255},
+        {0.5f, false, 128, 128},
+    };
+    for (const Case& c : cases)
+    {
+        GUIStyle style;
+        style.m_Normal.m_TextColor = ColorRGBAf(c.value, c.value, c.value, 1.0f);
+        State().m_Enabled = c.enabled;
+        InputEvent& event = Begin(kEventRepaint);
+        State().m_Clip.Push(event, Rectf(0, 0, 200, 200), {}, {}, false);
+        media.media.textColours.clear();
+        style.Draw(State(), Rectf(0, 0, 100, 20), Text(u"grey"), false, false, false, false);
+        ASSERT_EQ(media.media.textColours.size(), 1u) << c.value;
+        const ColorRGBAf drawn = media.media.textColours[0];
+        EXPECT_EQ(drawn.r, float(c.channel) / 255.0f) << c.value;
+        EXPECT_EQ(drawn.b, float(c.channel) / 255.0f) << c.value;
+        EXPECT_EQ(drawn.a, float(c.alpha) / 255.0f) << c.value;
+    }
+}
+
 TEST_F(GUIStatesTest, CursorsAndSelectionsAreDrawnBetweenTheirIndices)
 {
     ScopedStyleMedia media;

@@ -30,15 +30,23 @@ protected:
     }
 };
 
-// Text as wide as 10 pixels per character and 20 high; textures by id: 1 is 100 x 50, 2 is
-// 40 x 40, 3 is 16 x 16; anything else is gone. Line height 18. Carets: ten characters a line,
-// 10 pixels each, 20 pixels a line. Draws are recorded.
+// Text as wide as 10 pixels per character and 20 high a line; a wrap width breaks it after as
+// many whole characters as fit (at least one a line); textures by id: 1 is 100 x 50, 2 is
+// 40 x 40, 3 is 16 x 16, 4 is 32 x 32; anything else is gone. Line height 18. Carets: ten
+// characters a line, 10 pixels each, 20 pixels a line. Draws are recorded.
 class FakeStyleMedia final : public IGUIStyleMedia
 {
 public:
-    Vector2f GetTextSize(const GUIStyle&, const std::u16string& text, float) override
+    static int32_t Lines(const std::u16string& text, float wrapWidth)
     {
-        return Vector2f(10.0f * float(text.size()), 20.0f);
+        const int32_t perLine = wrapWidth > 0.0f ? std::max(int32_t(wrapWidth / 10.0f), 1) : int32_t(text.size());
+        return text.empty() ? 0 : (int32_t(text.size()) + perLine - 1) / perLine;
+    }
+    Vector2f GetTextSize(const GUIStyle&, const std::u16string& text, float wrapWidth) override
+    {
+        const int32_t lines = Lines(text, wrapWidth);
+        const int32_t perLine = lines > 0 ? (int32_t(text.size()) + lines - 1) / lines : 0;
+        return Vector2f(10.0f * float(perLine), 20.0f * float(lines));
     }
     bool GetTextureSize(InstanceID texture, Vector2f& size) override
     {
@@ -47,6 +55,7 @@ public:
         case 1: size = Vector2f(100.0f, 50.0f); return true;
         case 2: size = Vector2f(40.0f, 40.0f); return true;
         case 3: size = Vector2f(16.0f, 16.0f); return true;
+        case 4: size = Vector2f(32.0f, 32.0f); return true;
         default: return false;
         }
     }
@@ -55,9 +64,12 @@ public:
     {
         drawnTextures.push_back(texture);
     }
-    void DrawText(const GUIStyle&, const std::u16string&, float, const Rectf& rect, const ColorRGBAf&, const Rectf&) override
+    void DrawText(const GUIStyle&, const std::u16string& text, float wrapWidth, const Rectf& rect,
+                  const ColorRGBAf& colour, const Rectf&) override
     {
         textRects.push_back(rect);
+        textLines.push_back(Lines(text, wrapWidth));
+        textColours.push_back(colour);
     }
 
     void DrawRect(const Rectf& rect, const ColorRGBAf&, const Rectf&) override { rects.push_back(rect); }
@@ -77,6 +89,8 @@ public:
     std::vector<InstanceID> drawnTextures;
     std::vector<Rectf> rects;
     std::vector<Rectf> textRects;
+    std::vector<int32_t> textLines;
+    std::vector<ColorRGBAf> textColours;
 };
 
 // Installs the fake media for a scope.

@@ -1,0 +1,336 @@
+// The movie encoder's exported entries, as the movie-capture kit calls them (bools as 32-bit 0 or
+// 1, paths as zero-terminated UTF-16, names into the caller's buffer). One video codec, Theora in
+// an Ogg file or pipe; no audio codec and no audio input device, so sound handed over is accepted
+// and left out of the file. Recorders live in a table of kMaxRecorders slots whose index is the
+// handle (the render event carries it in its low 16 bits). Any thread: one lock guards the table.
+#include "Platform/MovieEncoder/MovieRecorder.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define MOVIE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
+{
+using Mirel::MovieEncoder::MovieRecorder;
+using Mirel::MovieEncoder::PixelLayout;
+using Mirel::MovieEncoder::RecorderSettings;
+
+constexpr int32_t kMaxRecorders = 64;
+// Paths longer than this (in UTF-16 units, before the terminator) are refused: the system's own
+// limit is 4,096 bytes.
+constexpr size_t kMaxPathUnits = 4096;
+constexpr const char* kVideoCodecName = "Theora";
+
+std::mutex g_Lock;
+std::array<std::unique_ptr<MovieRecorder>, kMaxRecorders> g_Recorders;
+
+MovieRecorder* Find(int32_t handle)
+{
+    if (handle < 0 || handle >= kMaxRecorders)
+        return nullptr;
+    return g_Recorders[size_t(handle)].get();
+}
+
+void AppendUtf8(std::string& out, uint32_t code)
+{
+    if (code < 0x80)
+        out += char(code);
+    else if (code < 0x800)
+    {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000)
+    {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// The UTF-8 form of a zero-terminated UTF-16 path; false for none, an empty or over-long one, or
+// one with an unpaired surrogate.
+bool PathFrom(const char16_t* units, std::string& path)
+{
+    if (units == nullptr)
+        return false;
+    path.clear();
+    size_t i = 0;
+    for (; units[i] != u'\0'; ++i)
+    {
+        if (i >= kMaxPathUnits)
+            return false;
+        uint32_t code = units[i];
+        if (code >= 0xD800 && code < 0xDC00)
+        {
+            const uint32_t low = units[i + 1];
+            if (low < 0xDC00 || low >= 0xE000)
+                return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        }
+        else if (code >= 0xDC00 && code < 0xE000)
+            return false;
+        AppendUtf8(path, code);
+    }
+    return i > 0;
+}
+
+// A new file only: an existing one (or a link) is never written through or replaced.
+std::FILE* CreateFile(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(descriptor, "wb");
+    if (file == nullptr)
+        ::close(descriptor);
+    return file;
+}
+
+// An existing pipe with a reader already on it; no reader gives no recorder rather than a wait.
+std::FILE* OpenPipe(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status{};
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (::fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode) || flags < 0 ||
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        ::close(descriptor);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(descriptor, "wb");
+    if (file == nullptr)
+        ::close(descriptor);
+    return file;
+}
+
+int32_t Create(const char16_t* path, int32_t width, int32_t height, int32_t frameRate, int32_t pixelFormat,
+               int32_t topDown, int32_t realTime, bool pipe)
+{
+    RecorderSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.frameRate = frameRate;
+    settings.layout = static_cast<PixelLayout>(pixelFormat);
+    settings.topDown = topDown != 0;
+    settings.realTime = realTime != 0;
+    std::string file;
+    if (!Mirel::MovieEncoder::AreValidSettings(settings) || !PathFrom(path, file))
+        return -1;
+    std::lock_guard<std::mutex> lock(g_Lock);
+    int32_t handle = 0;
+    while (handle < kMaxRecorders && g_Recorders[size_t(handle)] != nullptr)
+        ++handle;
+    if (handle == kMaxRecorders)
+        return -1;
+    std::FILE* output = pipe ? OpenPipe(file) : CreateFile(file);
+    if (output == nullptr)
+        return -1;
+    auto recorder = std::make_unique<MovieRecorder>(settings, output);
+    if (!recorder->Open())
+    {
+        recorder.reset();
+        if (!pipe)
+            ::unlink(file.c_str());
+        return -1;
+    }
+    g_Recorders[size_t(handle)] = std::move(recorder);
+    return handle;
+}
+
+bool WriteName(const char* name, char* buffer, int32_t capacity)
+{
+    if (buffer == nullptr || capacity < 1)
+        return false;
+    const size_t length = std::min(std::strlen(name), size_t(capacity - 1));
+    std::memcpy(buffer, name, length);
+    buffer[length] = '\0';
+    return true;
+}
+
+uint32_t Statistic(int32_t handle, uint32_t (MovieRecorder::*what)() const)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    MovieRecorder* recorder = Find(handle);
+    return recorder != nullptr ? (recorder->*what)() : 0;
+}
+} // namespace
+
+MOVIE_EXPORT int32_t Init()
+{
+    return 1;
+}
+
+MOVIE_EXPORT void Deinit()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    for (auto& recorder : g_Recorders)
+        recorder.reset();
+}
+
+MOVIE_EXPORT float GetPluginVersion()
+{
+    return 1.0f;
+}
+
+MOVIE_EXPORT int32_t GetNumAVIVideoCodecs()
+{
+    return 1;
+}
+
+MOVIE_EXPORT int32_t GetAVIVideoCodecName(int32_t index, char* buffer, int32_t capacity)
+{
+    return index == 0 && WriteName(kVideoCodecName, buffer, capacity) ? 1 : 0;
+}
+
+MOVIE_EXPORT int32_t IsConfigureVideoCodecSupported(int32_t)
+{
+    return 0;
+}
+
+// The codec has no settings of its own to show.
+MOVIE_EXPORT void ConfigureVideoCodec(int32_t) {}
+
+MOVIE_EXPORT int32_t GetNumAVIAudioCodecs()
+{
+    return 0;
+}
+
+MOVIE_EXPORT int32_t GetAVIAudioCodecName(int32_t, char*, int32_t)
+{
+    return 0;
+}
+
+MOVIE_EXPORT int32_t IsConfigureAudioCodecSupported(int32_t)
+{
+    return 0;
+}
+
+MOVIE_EXPORT void ConfigureAudioCodec(int32_t) {}
+
+MOVIE_EXPORT int32_t GetNumAVIAudioInputDevices()
+{
+    return 0;
+}
+
+MOVIE_EXPORT int32_t GetAVIAudioInputDeviceName(int32_t, char*, int32_t)
+{
+    return 0;
+}
+
+// Codec -1 is the library's choice and 0 the one codec; an input device or audio codec can only
+// be none (-1), since there are none to choose. The sample rate and channels of the game's sound
+// are not used.
+MOVIE_EXPORT int32_t CreateRecorderAVI(const char16_t* path, int32_t width, int32_t height, int32_t frameRate,
+                                       int32_t pixelFormat, int32_t topDown, int32_t videoCodecIndex, int32_t,
+                                       int32_t, int32_t, int32_t audioDeviceIndex, int32_t audioCodecIndex,
+                                       int32_t realTime)
+{
+    if (videoCodecIndex < -1 || videoCodecIndex > 0 || audioDeviceIndex != -1 || audioCodecIndex != -1)
+        return -1;
+    return Create(path, width, height, frameRate, pixelFormat, topDown, realTime, false);
+}
+
+// A pipe recorder hands each frame on as it comes: never paced to real time.
+MOVIE_EXPORT int32_t CreateRecorderPipe(const char16_t* path, int32_t width, int32_t height, int32_t frameRate,
+                                        int32_t pixelFormat, int32_t topDown)
+{
+    return Create(path, width, height, frameRate, pixelFormat, topDown, 0, true);
+}
+
+MOVIE_EXPORT void Start(int32_t handle)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    if (MovieRecorder* recorder = Find(handle))
+        recorder->Start(MovieRecorder::Clock::now());
+}
+
+MOVIE_EXPORT int32_t IsNewFrameDue(int32_t handle)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    MovieRecorder* recorder = Find(handle);
+    return recorder != nullptr && recorder->IsNewFrameDue(MovieRecorder::Clock::now()) ? 1 : 0;
+}
+
+MOVIE_EXPORT int32_t EncodeFrame(int32_t handle, const void* pixels)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    MovieRecorder* recorder = Find(handle);
+    return recorder != nullptr && recorder->EncodeFrame(pixels, MovieRecorder::Clock::now()) ? 1 : 0;
+}
+
+// No audio codec: the samples are taken (the caller may reuse its buffer) and not recorded.
+MOVIE_EXPORT int32_t EncodeAudio(int32_t handle, const float*, uint32_t)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return Find(handle) != nullptr ? 1 : 0;
+}
+
+MOVIE_EXPORT int32_t EncodeFrameWithAudio(int32_t handle, const void* pixels, const float*, uint32_t)
+{
+    return EncodeFrame(handle, pixels);
+}
+
+MOVIE_EXPORT int32_t Pause(int32_t handle)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    MovieRecorder* recorder = Find(handle);
+    if (recorder == nullptr)
+        return 0;
+    recorder->Pause(MovieRecorder::Clock::now());
+    return 1;
+}
+
+MOVIE_EXPORT void Stop(int32_t handle)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    if (MovieRecorder* recorder = Find(handle))
+        recorder->Stop();
+}
+
+MOVIE_EXPORT void FreeRecorder(int32_t handle)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    if (Find(handle) != nullptr)
+        g_Recorders[size_t(handle)].reset();
+}
+
+MOVIE_EXPORT uint32_t GetNumDroppedFrames(int32_t handle)
+{
+    return Statistic(handle, &MovieRecorder::DroppedFrames);
+}
+
+MOVIE_EXPORT uint32_t GetNumDroppedEncoderFrames(int32_t handle)
+{
+    return Statistic(handle, &MovieRecorder::DroppedEncoderFrames);
+}
+
+MOVIE_EXPORT uint32_t GetNumEncodedFrames(int32_t handle)
+{
+    return Statistic(handle, &MovieRecorder::EncodedFrames);
+}
+
+MOVIE_EXPORT uint32_t GetEncodedSeconds(int32_t handle)
+{
+    return Statistic(handle, &MovieRecorder::EncodedSeconds);
+}
