@@ -363,7 +363,8 @@ TEST_P(PlayerLevelFrame, ShowsTheGroundBelowTheSky)
         const char* side;
         int32_t left, right;
     };
-    const Band bands[] = {{"left", 20, 100}, {"right", 210, 260}};
+    // The framed building camera puts the right bank's edge at about x = 212 over a gap.
+    const Band bands[] = {{"left", 20, 100}, {"right", 215, 265}};
     for (const Band& band : bands)
     {
         int32_t ground = 0, pixels = 0;
