@@ -125,9 +125,9 @@ LightmapScaleOffsetState::LightmapScaleOffsetState(DrawBatcher& batcher)
 void LightmapScaleOffsetState::Update(const BaseRenderer& renderer)
 {
     // The renderer answers -1 for 0xFFFF: read back as stored, both markers mean no lightmap.
-    const bool lightmapped = renderer.GetStaticBatchKey() == 0 &&
-                             (uint16_t(renderer.GetLightmapIndex(0)) < kFirstBakedMarker ||
-                              uint16_t(renderer.GetLightmapIndex(1)) < kFirstBakedMarker);
+    const bool lightmapped =
+        renderer.GetStaticBatchKey() == 0 && (uint16_t(renderer.GetLightmapIndex(0)) < kFirstBakedMarker ||
+                                              uint16_t(renderer.GetLightmapIndex(1)) < kFirstBakedMarker);
     if (lightmapped)
     {
         m_Batcher.Flush();

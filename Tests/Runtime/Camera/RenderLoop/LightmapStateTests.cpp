@@ -28,8 +28,10 @@ protected:
         for (Texture2D*& texture : m_Textures)
             texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
         dynamic_array<LightmapData> lightmaps;
-        lightmaps.push_back(LightmapData{PPtr<Texture2D>(m_Textures[0]->GetInstanceID()), PPtr<Texture2D>(m_Textures[1]->GetInstanceID())});
-        lightmaps.push_back(LightmapData{PPtr<Texture2D>(m_Textures[2]->GetInstanceID()), PPtr<Texture2D>(m_Textures[3]->GetInstanceID())});
+        lightmaps.push_back(LightmapData{PPtr<Texture2D>(m_Textures[0]->GetInstanceID()),
+                                         PPtr<Texture2D>(m_Textures[1]->GetInstanceID())});
+        lightmaps.push_back(LightmapData{PPtr<Texture2D>(m_Textures[2]->GetInstanceID()),
+                                         PPtr<Texture2D>(m_Textures[3]->GetInstanceID())});
         m_Settings->SetLightmaps(lightmaps);
         const DynamicLightmapTextureIds triples[1] = {{501, 502, 503}};
         m_Settings->SetDynamicLightmapTextures(triples, 1);
@@ -69,44 +71,34 @@ std::string Sorted(const std::string& names)
 // with two keywords or a texture written when it should not be shows.
 TEST_F(LightmapStateTest, IndicesSelectKeywordsAndTextures)
 {
-    constexpr int32_t kUntouched = 777;
-    constexpr int32_t kPair0 = -1;
-    constexpr int32_t kPair1 = -2;
+    constexpr int32_t kKept = 777;
+    constexpr int32_t kOwn0 = -1;
+    constexpr int32_t kOwn1 = -2;
     struct Case
     {
         uint16_t baked;
         uint16_t realtime;
         int32_t mode;
         const char* keywords;
-        // Expected ids of mirel_Lightmap, mirel_LightmapInd, then the three dynamic ones; kPair0 and
-        // kPair1 stand for the first and the second lightmap's pair.
+        // Expected ids of mirel_Lightmap, mirel_LightmapInd, then the three dynamic ones; kOwn0 and
+        // kOwn1 stand for the first and the second lightmap's pair.
         int32_t textures[5];
     };
     const Case cases[] = {
-        {0xFFFF, 0xFFFF, 1, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF LIGHTMAP_OFF",
-         {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched}},
-        {0xFFFE, 0xFFFF, 2, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF LIGHTMAP_OFF",
-         {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched}},
-        {0, 0xFFFF, 0, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF LIGHTMAP_ON",
-         {kPair0, kPair0, kUntouched, kUntouched, kUntouched}},
-        {1, 0xFFFF, 1, "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_OFF LIGHTMAP_ON",
-         {kPair1, kPair1, kUntouched, kUntouched, kUntouched}},
-        {0, 0xFFFF, 2, "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_OFF LIGHTMAP_ON",
-         {kPair0, kPair0, kUntouched, kUntouched, kUntouched}},
+        {0xFFFF, 0xFFFF, 1, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF LIGHTMAP_OFF", {kKept, kKept, kKept, kKept, kKept}},
+        {0xFFFE, 0xFFFF, 2, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF LIGHTMAP_OFF", {kKept, kKept, kKept, kKept, kKept}},
+        {0, 0xFFFF, 0, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF LIGHTMAP_ON", {kOwn0, kOwn0, kKept, kKept, kKept}},
+        {1, 0xFFFF, 1, "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_OFF LIGHTMAP_ON", {kOwn1, kOwn1, kKept, kKept, kKept}},
+        {0, 0xFFFF, 2, "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_OFF LIGHTMAP_ON", {kOwn0, kOwn0, kKept, kKept, kKept}},
         // Past the list: no texture.
-        {2, 0xFFFF, 1, "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_OFF LIGHTMAP_ON",
-         {0, 0, kUntouched, kUntouched, kUntouched}},
-        {0xFFFE, 0, 0, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_ON LIGHTMAP_OFF",
-         {kUntouched, kUntouched, 501, kUntouched, kUntouched}},
-        {0xFFFE, 0, 1, "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_OFF",
-         {kUntouched, kUntouched, 501, 502, kUntouched}},
-        {0xFFFF, 0, 2, "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_OFF",
-         {kUntouched, kUntouched, 501, 502, 503}},
+        {2, 0xFFFF, 1, "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_OFF LIGHTMAP_ON", {0, 0, kKept, kKept, kKept}},
+        {0xFFFE, 0, 0, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_ON LIGHTMAP_OFF", {kKept, kKept, 501, kKept, kKept}},
+        {0xFFFE, 0, 1, "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_OFF", {kKept, kKept, 501, 502, kKept}},
+        {0xFFFF, 0, 2, "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_OFF", {kKept, kKept, 501, 502, 503}},
         // 0xFFFE is a realtime atlas index like any other below 0xFFFF: past the list here.
-        {1, 0xFFFE, 2, "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON", {kPair1, kPair1, 0, 0, 0}},
-        {0, 1, 1, "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON", {kPair0, kPair0, 0, 0, kUntouched}},
-        {0xFFFF, 0xFFFF, 2, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF LIGHTMAP_OFF",
-         {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched}},
+        {1, 0xFFFE, 2, "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON", {kOwn1, kOwn1, 0, 0, 0}},
+        {0, 1, 1, "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON", {kOwn0, kOwn0, 0, 0, kKept}},
+        {0xFFFF, 0xFFFF, 2, "DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF LIGHTMAP_OFF", {kKept, kKept, kKept, kKept, kKept}},
     };
     const char* const names[5] = {"mirel_Lightmap", "mirel_LightmapInd", "mirel_DynamicLightmap",
                                   "mirel_DynamicDirectionality", "mirel_DynamicNormal"};
@@ -116,7 +108,7 @@ TEST_F(LightmapStateTest, IndicesSelectKeywordsAndTextures)
     {
         SCOPED_TRACE(testing::Message() << "baked " << c.baked << " realtime " << c.realtime << " mode " << c.mode);
         for (const char* name : names)
-            m_Device.GetBuiltinParamValues().texEnvs[FindTextureParam(name)][0] = kUntouched;
+            m_Device.GetBuiltinParamValues().texEnvs[FindTextureParam(name)][0] = kKept;
         m_Settings->SetLightmapsMode(c.mode);
         SetLightmapShaderState(m_Settings, LightmapIndices{c.baked, c.realtime}, context);
         // A keyword outside the groups stays.
@@ -124,8 +116,8 @@ TEST_F(LightmapStateTest, IndicesSelectKeywordsAndTextures)
         for (int32_t t = 0; t < 5; ++t)
         {
             int32_t expected = c.textures[t];
-            if (expected == kPair0 || expected == kPair1)
-                expected = Id((expected == kPair0 ? 0 : 2) + (t == 1 ? 1 : 0));
+            if (expected == kOwn0 || expected == kOwn1)
+                expected = Id((expected == kOwn0 ? 0 : 2) + (t == 1 ? 1 : 0));
             EXPECT_EQ(Texture(names[t]), expected) << names[t];
         }
     }
@@ -148,8 +140,8 @@ TEST_F(LightmapStateTest, WithoutSettingsNothingIsBound)
 // (format 0 here, and without settings), the realtime ones of the colour space.
 TEST_F(LightmapStateTest, DecodeValuesReachTheContext)
 {
-    for (const LightmapSettings* settings : {static_cast<const LightmapSettings*>(m_Settings),
-                                             static_cast<const LightmapSettings*>(nullptr)})
+    for (const LightmapSettings* settings :
+         {static_cast<const LightmapSettings*>(m_Settings), static_cast<const LightmapSettings*>(nullptr)})
     {
         ShaderPassContext context;
         SetLightmapDecodeValues(settings, context);
