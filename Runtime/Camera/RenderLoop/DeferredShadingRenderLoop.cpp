@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoop/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoop/DeferredShared.h"
 #include "Runtime/Camera/RenderLoop/DepthPass.h"
+#include "Runtime/Camera/RenderLoop/LightmapState.h"
 #include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoop/ParallelQuickSort.h"
 #include "Runtime/Camera/RenderLoop/ProbeProperties.h"
@@ -159,54 +160,6 @@ Material* GetDeferredShadingMaterial()
 
 namespace
 {
-// The lightmap scale-offset vectors of the batcher's next draws: a renderer's own while it has a
-// lightmap and is not statically batched, else (1, 1, 0, 0), written only on change.
-class LightmapScaleOffsetState
-{
-public:
-    explicit LightmapScaleOffsetState(DrawBatcher& batcher)
-        : m_Batcher(batcher), m_Static(GetPropertyID("mirel_LightmapST")),
-          m_Dynamic(GetPropertyID("mirel_DynamicLightmapST"))
-    {
-        Write(kDefault, kDefault);
-    }
-
-    void Update(const BaseRenderer& renderer)
-    {
-        const bool lightmapped = renderer.GetStaticBatchKey() == 0 && (renderer.GetLightmapIndex(0) < kNoLightmap ||
-                                                                       renderer.GetLightmapIndex(1) < kNoLightmap);
-        if (lightmapped)
-        {
-            m_Batcher.Flush();
-            Write(renderer.GetLightmapScaleOffset(0), renderer.GetLightmapScaleOffset(1));
-            m_AtDefault = false;
-        }
-        else if (!m_AtDefault)
-        {
-            m_Batcher.Flush();
-            Write(kDefault, kDefault);
-        }
-    }
-
-private:
-    static constexpr float kDefault[4] = {1.0f, 1.0f, 0.0f, 0.0f};
-
-    void Write(const float* staticST, const float* dynamicST)
-    {
-        m_Batcher.SetVector(m_Static, staticST, false);
-        m_Batcher.SetVector(m_Dynamic, dynamicST, false);
-        GfxDevice& device = GetGfxDevice();
-        SetBuiltinVector(device, "mirel_LightmapST", staticST[0], staticST[1], staticST[2], staticST[3]);
-        SetBuiltinVector(device, "mirel_DynamicLightmapST", dynamicST[0], dynamicST[1], dynamicST[2], dynamicST[3]);
-        m_AtDefault = staticST == kDefault && dynamicST == kDefault;
-    }
-
-    DrawBatcher& m_Batcher;
-    int32_t m_Static;
-    int32_t m_Dynamic;
-    bool m_AtDefault = true;
-};
-
 struct GBufferDrawKey
 {
     const Material* material = nullptr;

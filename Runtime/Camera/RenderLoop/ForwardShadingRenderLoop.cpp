@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/RenderLoop/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoop/LightmapState.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Drawing/DrawBatcher.h"
 #include "Runtime/Camera/Drawing/ImmediateMatrices.h"
@@ -486,6 +487,8 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
         SetShadowsOffKeyword(context.keywords);
     }
 
+    const LightmapSettings* lightmapSettings = GetLightmapSettings();
+    SetLightmapDecodeValues(lightmapSettings, context);
     device.SetViewMatrix(loop.viewMatrix);
     if (clearsCamera && loop.camera != nullptr)
         loop.camera->ClearTarget(false);
@@ -512,6 +515,7 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
     if (probes != nullptr)
         appliedBlock = probes->GetDefaultBlock();
     SetReflectionProbeProperties(batcher, appliedBlock);
+    LightmapScaleOffsetState lightmapST(batcher);
 
     QueueCallbacks callbacks(loop, context);
     const RenderObjectList& objects = *job.objects;
@@ -570,6 +574,9 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
             SetOddNegativeScaleSign(device, (entry.subshaderIndex & kRenderObjectOddNegativeScaleBit) != 0);
         }
 
+        lightmapST.Update(renderer);
+        const LightmapIndices lightmapIndices{entry.lightmapIndex, entry.dynamicLightmapIndex};
+
         // The probe vectors are per-draw values of the applied program: a newly applied pass needs
         // them again even when they did not change.
         if (applyPass || lightMode == kShaderLightModeForwardAdd)
@@ -580,6 +587,7 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
         if (lightMode == kShaderLightModeForwardAdd)
         {
             const int32_t count = lights.pixelLightCount;
+            SetLightmapShaderState(lightmapSettings, lightmapIndices, context);
             for (int32_t i = 0; i < count; ++i)
             {
                 const ActiveLight& light = *lights.GetPixelLights()[i];
@@ -642,6 +650,7 @@ void RenderForwardItems(ShaderPassContext& context, ForwardRenderJob& job, Forwa
             }
             else
                 SetupNoLights(device, context.keywords);
+            SetLightmapShaderState(lightmapSettings, lightmapIndices, context);
             applied = material->SetPassWithShader(item.pass, context, shader, item.GetPassIndex());
         }
         if (applied != nullptr)

@@ -14,7 +14,10 @@
 #include "Runtime/MeshBatch/MeshBatch.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderGlobals.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Tests/Runtime/Camera/Renderers/RendererTestSupport.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +71,8 @@ public:
     int32_t GetStaticBatchKey() const override { return staticBatchKey; }
     void Render(int32_t, const ShaderChannelBindings&) override
     {
+        if (onRender)
+            onRender();
         m_Log.draws.push_back(m_Name + ":" + m_Log.device->CurrentPass());
         const RectInt rect = m_Log.device->GetScissorRect();
         m_Log.scissors.push_back(m_Log.device->IsScissorEnabled()
@@ -80,6 +86,7 @@ public:
     }
 
     int32_t staticBatchKey = 0;
+    std::function<void()> onRender;
 
 private:
     DrawLog& m_Log;
@@ -362,6 +369,38 @@ TEST_F(ForwardLoopTest, ObjectsWithSeveralPassesAreNotMerged)
         entry.staticBatchKey = 7;
     Render(statically, true);
     EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"e:base x2", "e:always x2"}));
+}
+
+// A lightmapped object's pass is applied with the lightmap keywords and its scale-offset (it sorts
+// first, by its lightmap index); the unlit objects after it still batch with each other; the loop
+// leaves the decode values on the context.
+TEST_F(ForwardLoopTest, LightmappedObjectsGetTheirKeywordsAndScaleOffset)
+{
+    Material& material = MakeMaterial(MakeShader({{{"FORWARDBASE", "base"}}}));
+    RenderObjectList list;
+    Add(list, "a", material, 2000);
+    Add(list, "b", material, 2000);
+    LoggingRenderer& lit = Add(list, "lit", material, 2000);
+    const float scaleOffset[4] = {0.5f, 0.25f, 0.125f, 0.75f};
+    lit.SetLightmapIndexChecked(0, 0);
+    lit.SetLightmapScaleOffset(0, scaleOffset);
+    list[2].lightmapIndex = 0;
+
+    // What each draw saw: the baked scale-offset's x and whether "LIGHTMAP_ON" was requested.
+    std::vector<std::string> seen;
+    lit.onRender = [&] {
+        const ShaderPassContext& context = GetGlobalShaderPassContext();
+        seen.push_back(std::to_string(m_Device.GetBuiltinParamValues().Vector(FindVectorParam("mirel_LightmapST")).x) +
+                       (context.keywords.IsEnabled(kShaderKeywordLightmapOn) ? " on" : " off"));
+    };
+    GetGlobalShaderPassContext().properties.Clear(true);
+    Render(list, true);
+    EXPECT_EQ(m_Log.draws, (std::vector<std::string>{"lit:base", "a:base x2"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(0.5f) + " on"}));
+    const ShaderPassContext& context = GetGlobalShaderPassContext();
+    EXPECT_TRUE(context.properties.HasProperty(GetPropertyID("mirel_Lightmap_HDR")));
+    EXPECT_TRUE(context.properties.HasProperty(GetPropertyID("mirel_DynamicLightmap_HDR")));
+    EXPECT_TRUE(context.keywords.IsEnabled(kShaderKeywordDynamicLightmapOff));
 }
 
 // Transparent objects draw back to front: the smaller sort distance first.

@@ -8,11 +8,13 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -36,8 +38,8 @@
 #include <vector>
 
 // The camera's render loop headless on the OpenGL ES device: the depth texture, the forward loop's
-// golden lit frame and the built-in "Standard" material, and the deferred camera's image through
-// the final blit; the pixels are read back.
+// golden lit frame, a lightmapped quad and the built-in "Standard" material, and the deferred
+// camera's image through the final blit; the pixels are read back.
 
 namespace
 {
@@ -344,6 +346,130 @@ TEST_P(RenderLoopGLESTest, DeferredCameraImageReachesItsTargetThroughTheBlit)
     }
     m_Camera->SetTargetTexture(0);
     RenderTexture::BindAsRenderTarget(nullptr, 0, -1, 0);
+}
+
+// The lightmap test shader's programs: one variant samples "mirel_Lightmap" through
+// "mirel_LightmapST" at the quad's own 0-1 coordinates (its corners at -1 and 1), the other draws a
+// flat colour. GLSL ES 1.00, which both levels compile.
+constexpr const char kLightmapOnProgram[] =
+    "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp vec4 mirel_LightmapST;\nvarying highp vec2 lm;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  lm = (_glesVertex.xy * 0.5 + 0.5) * mirel_LightmapST.xy + mirel_LightmapST.zw; }\n#endif\n"
+    "#ifdef FRAGMENT\nprecision highp float;\nuniform sampler2D mirel_Lightmap;\nvarying highp vec2 lm;\n"
+    "void main() { gl_FragColor = vec4(texture2D(mirel_Lightmap, lm).rgb, 1.0); }\n#endif\n";
+constexpr const char kLightmapOffProgram[] =
+    "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nprecision highp float;\n"
+    "void main() { gl_FragColor = vec4(0.2, 0.6, 0.4, 1.0); }\n#endif\n";
+
+// A program record of both stages whose variant is the keyword's, positions bound.
+std::vector<uint8_t> VariantRecord(const std::string& code, const char* keyword)
+{
+    BinaryRecordWriting::Bytes record;
+    record.Header(kGLSLType).Word(1).Text(keyword).Text(code).Word(0);
+    record.Word(1).Word(0).Word(0);
+    record.Word(1).Text("$Globals").Word(0).Word(0).Word(0);
+    return record.data;
+}
+
+// Lightmap settings of the test's own as the scene's for as long as the scope lives.
+class LightmapSettingsScope
+{
+public:
+    LightmapSettingsScope()
+        : m_Previous(GetLightmapSettings()),
+          m_Settings(static_cast<LightmapSettings*>(
+              ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault)))
+    {
+        SetGlobalManager(kManagerLightmapSettings, m_Settings);
+    }
+    ~LightmapSettingsScope()
+    {
+        SetGlobalManager(kManagerLightmapSettings, m_Previous);
+        DestroySingleObject(m_Settings);
+    }
+    LightmapSettingsScope(const LightmapSettingsScope&) = delete;
+    LightmapSettingsScope& operator=(const LightmapSettingsScope&) = delete;
+    LightmapSettings& Get() { return *m_Settings; }
+
+private:
+    LightmapSettings* m_Previous;
+    LightmapSettings* m_Settings;
+};
+
+// A quad of lightmap index 0 with a 2 x 2 lightmap, drawn by the forward base pass of a shader
+// whose programs have a "LIGHTMAP_ON" and a "LIGHTMAP_OFF" variant: its centre shows the texel the
+// renderer's scale-offset puts there; with index 0xFFFF (no lightmap) the flat colour of the other
+// variant.
+TEST_P(RenderLoopGLESTest, LightmappedQuadSamplesItsLightmapAtTheScaleOffset)
+{
+    // Records 0 and 1 are the variants; their keywords come with the records.
+    std::string programs;
+    for (const char* level : {"gles", "gles3"})
+        for (const char* index : {"0", "1"})
+            programs += std::string("SubProgram \"") + level + "\" { GpuProgramIndex " + index + " } ";
+    programs = "{ " + programs + "} ";
+    Shader* shader = MakeShader("Shader \"Test/Lightmapped\" { SubShader { Pass { Tags { \"LightMode\" = "
+                                "\"FORWARDBASE\" } Cull Off ZWrite Off ZTest Always Program \"vp\" " +
+                                    programs + "Program \"fp\" " + programs + "} } }",
+                                {VariantRecord(kLightmapOnProgram, "LIGHTMAP_ON"),
+                                 VariantRecord(kLightmapOffProgram, "LIGHTMAP_OFF")});
+    ASSERT_NE(shader, nullptr);
+    Mirel::Material* material = Mirel::Material::CreateMaterial(*shader, 0);
+    m_Made.push_back(material);
+
+    // Texels from the bottom row: red, green; blue, white. Point-filtered, so that a coordinate
+    // anywhere in a texel gives its colour.
+    auto& lightmap = Produce<Texture2D>();
+    ASSERT_TRUE(lightmap.Resize(2, 2, kTexFormatRGBA32, 0, 1, -1, nullptr));
+    const ColorRGBA32 texels[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    lightmap.SetPixels32(0, texels, 4);
+    lightmap.SetFilterMode(0);
+    lightmap.Apply();
+    LightmapSettingsScope settings;
+    dynamic_array<LightmapData> lightmaps;
+    lightmaps.push_back(LightmapData{PPtr<Texture2D>(lightmap.GetInstanceID()), PPtr<Texture2D>()});
+    settings.Get().SetLightmaps(lightmaps);
+
+    auto* quad = &Produce<Mesh>();
+    const Vector3f corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    quad->SetVertices(corners, 4);
+    const int32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(quad->SetTrianglesFromScript(triangles, 6, 0));
+    GameObject& holder = MakeMeshObject("Quad", *quad, *material);
+    m_Objects.push_back(&holder);
+    holder.GetTransform().SetPosition(Vector3f(0, 0, 2));
+    MeshRenderer& renderer = *holder.QueryComponent<MeshRenderer>();
+    m_Camera->SetClearFlags(Camera::kClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+
+    // The quad's centre is at its coordinates (0.5, 0.5): scaled by (0.5, 0.5) and offset by
+    // (0.5, 0) that is (0.75, 0.25), texel (1, 0); the default scale-offset would give (0.5, 0.5),
+    // the corner of all four.
+    const float scaleOffset[4] = {0.5f, 0.5f, 0.5f, 0.0f};
+    const float centre[2] = {0.5f * scaleOffset[0] + scaleOffset[2], 0.5f * scaleOffset[1] + scaleOffset[3]};
+    const ColorRGBA32& texel = texels[size_t(int32_t(centre[1] * 2.0f) * 2 + int32_t(centre[0] * 2.0f))];
+    renderer.SetLightmapScaleOffset(scaleOffset, 0);
+    struct Case
+    {
+        int32_t index;
+        std::array<int32_t, 3> expected;
+    };
+    const Case cases[] = {
+        {0, {texel.r, texel.g, texel.b}},
+        {-1, {51, 153, 102}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        renderer.SetLightmapIndexChecked(c.index, 0);
+        CameraManager::CullAndRenderCamera(*m_Camera);
+        const std::array<int32_t, 3> pixel = CenterPixel();
+        for (size_t ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(pixel[ch], c.expected[ch], 1) << "channel " << ch;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderLoopGLESTest, testing::Values(1, 3));
