@@ -4,14 +4,18 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Filters/Mesh/BlendShapeBinding.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Serialize/TypeTrees/TypeTreeBuildTransfer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <unordered_set>
 
@@ -25,6 +29,10 @@ constexpr int32_t kLightClass = 108;
 constexpr int32_t kScriptClass = 114;
 constexpr int32_t kSkinnedMeshRendererClass = 137;
 constexpr size_t kReservedKeys = 1024;
+// A "UInt8" field with this meta flag holds a bool.
+constexpr uint32_t kBooleanFieldMetaFlag = 0x100;
+// A type tree's byte offset with this bit lies in the script instance, not the component.
+constexpr uint32_t kScriptInstanceOffsetBit = 0x80000000u;
 
 uint32_t ElfHash(const char* text)
 {
@@ -47,6 +55,16 @@ bool StartsWith(const char* text, const char* prefix)
 Component* FindComponentForBinding(GameObject& gameObject, int32_t classID)
 {
     return gameObject.QueryComponentDerivedFrom(ClassID(classID));
+}
+
+// The script component running the key's script (or a class derived from it); without a script
+// the first script component.
+Object* FindScriptComponentForBinding(GameObject& gameObject, const Object* script)
+{
+    if (script == nullptr)
+        return FindComponentForBinding(gameObject, kScriptClass);
+    const IScriptFieldBinder* binder = GetScriptFieldBinder();
+    return binder != nullptr ? binder->FindScriptComponent(gameObject, script->GetInstanceID()) : nullptr;
 }
 
 // "[index]." prefix, property name and suffix of a renderer material attribute.
@@ -127,22 +145,121 @@ bool ResolveMaterialAttribute(const char* attribute, LegacyCurveTarget& out)
     return true;
 }
 
-bool ResolveField(Object& object, const char* attribute, LegacyCurveTarget& out)
+// The type trees of engine classes, generated from the first object of each class that is looked
+// up and kept: the byte offsets are those of that class's layout. Script components are never
+// kept, their fields depend on the script.
+using BindingTypeTreeCache = std::map<int32_t, TypeTree*>;
+BindingTypeTreeCache* s_TypeTreeCache = nullptr;
+
+void InitializeBindingTypeTreeCache(void*)
 {
-    const PropertyOffsetTable* table = GetGenericBindingRegistry().GetClassTable(object);
-    if (table == nullptr)
+    if (s_TypeTreeCache == nullptr)
+        s_TypeTreeCache = MIREL_NEW(BindingTypeTreeCache, kMemAnimation);
+}
+
+void CleanupBindingTypeTreeCache(void*)
+{
+    if (s_TypeTreeCache == nullptr)
+        return;
+    for (auto& [classID, tree] : *s_TypeTreeCache)
+        MIREL_DELETE(tree, kMemTypeTree);
+    MIREL_DELETE(s_TypeTreeCache, kMemAnimation);
+    s_TypeTreeCache = nullptr;
+}
+
+// Fills the tree from the object's own routine; with an instance, fields inside it get offsets
+// with the top bit set.
+bool GenerateBindingTypeTree(Object& object, void* instance, size_t instanceSize, TypeTree& tree)
+{
+    const ClassRecord* record = FindClassRecord(object.GetDynamicClassID());
+    if (record == nullptr || record->size <= 0)
         return false;
-    const uint32_t id = Crc32(attribute);
-    const auto found = std::lower_bound(table->entries.begin(), table->entries.end(), id,
-                                        [](const PropertyOffsetEntry& entry, uint32_t key) { return entry.id < key; });
-    if (found == table->entries.end() || found->id != id)
-        return false;
-    out.typeWord = found->bindType == kBindTypeBool ? kLegacyCurveBool : kLegacyCurveFloat;
-    out.target = reinterpret_cast<uint8_t*>(&object) + found->offset;
+    TypeTreeBuildTransfer transfer(tree, kNoTransferOptions, &object, size_t(record->size));
+    if (instance != nullptr)
+        transfer.SetScriptInstance(instance, instanceSize);
+    object.TransferGenerateTypeTree(transfer);
     return true;
 }
 
-// Through the registered bindings: lights, script components and anything a class serves itself.
+// The tree of the object's own class: one kept for a base class would give the offsets of
+// whichever derived layout it was generated from.
+const TypeTree* CachedBindingTypeTree(Object& object)
+{
+    // Without the start-up (tools, tests) the cache starts on first use.
+    InitializeBindingTypeTreeCache(nullptr);
+    const int32_t classID = object.GetDynamicClassID();
+    const auto found = s_TypeTreeCache->find(classID);
+    if (found != s_TypeTreeCache->end())
+        return found->second;
+    TypeTree* tree = MIREL_NEW(TypeTree, kMemTypeTree, kMemTypeTree);
+    if (!GenerateBindingTypeTree(object, nullptr, 0, *tree))
+    {
+        MIREL_DELETE(tree, kMemTypeTree);
+        return nullptr;
+    }
+    s_TypeTreeCache->emplace(classID, tree);
+    return tree;
+}
+
+// A field named by its dotted path from the object's top-level fields: floats, bools (and bytes
+// flagged as bools), and material and sprite references.
+bool ResolveFieldInTree(const TypeTree& tree, Object& object, uint8_t* instance, const char* attribute,
+                        LegacyCurveTarget& out)
+{
+    const TypeTreeIterator node = tree.FindByPath(tree.Root(), attribute);
+    if (!node)
+        return false;
+    const int32_t offset = tree.GetByteOffset(node);
+    if (offset == -1)
+        return false;
+    const char* type = node.GetType();
+    uint32_t code = kLegacyCurveUnbound;
+    if (std::strcmp(type, "float") == 0)
+        code = kLegacyCurveFloat;
+    else if (std::strcmp(type, "bool") == 0 ||
+             (std::strcmp(type, "UInt8") == 0 && (node.GetNode().m_MetaFlag & kBooleanFieldMetaFlag) != 0))
+        code = kLegacyCurveBool;
+    else if (std::strcmp(type, "PPtr<Material>") == 0)
+        code = kLegacyCurveMaterialReference;
+    else if (std::strcmp(type, "PPtr<Sprite>") == 0)
+        code = kLegacyCurveSpriteReference;
+    else
+        return false;
+    const uint32_t bits = uint32_t(offset);
+    if ((bits & kScriptInstanceOffsetBit) != 0)
+    {
+        if (instance == nullptr)
+            return false;
+        out.target = instance + (bits & ~kScriptInstanceOffsetBit);
+    }
+    else
+        out.target = reinterpret_cast<uint8_t*>(&object) + bits;
+    out.typeWord = code;
+    return true;
+}
+
+bool ResolveField(int32_t classID, Object& object, const char* attribute, LegacyCurveTarget& out)
+{
+    // A script component found through one of its base classes is still looked up per call.
+    if (classID != kScriptClass && !object.HasPerObjectTypeTree())
+    {
+        const TypeTree* tree = CachedBindingTypeTree(object);
+        return tree != nullptr && ResolveFieldInTree(*tree, object, nullptr, attribute, out);
+    }
+    // A script component's fields depend on its script: its tree serves this lookup only.
+    void* instance = nullptr;
+    size_t instanceSize = 0;
+    if (const IScriptFieldBinder* binder = GetScriptFieldBinder())
+    {
+        const void* scriptClass = nullptr;
+        instance = binder->GetScriptInstance(object, scriptClass, instanceSize);
+    }
+    TypeTree tree(kMemTypeTree);
+    return GenerateBindingTypeTree(object, instance, instanceSize, tree) &&
+           ResolveFieldInTree(tree, object, static_cast<uint8_t*>(instance), attribute, out);
+}
+
+// Through the registered bindings: lights.
 bool BindThroughRegistry(const LegacyCurveKey& key, Transform& transform, LegacyCurveTarget& out)
 {
     GenericBindingRegistry& registry = GetGenericBindingRegistry();
@@ -258,7 +375,7 @@ bool ResolveLegacyCurveTarget(int32_t classID, Object& object, const char* attri
             }
         }
     }
-    resolved = ResolveField(object, attribute, out);
+    resolved = ResolveField(classID, object, attribute, out);
     if (!resolved)
     {
         out.target = nullptr;
@@ -285,7 +402,7 @@ void BindLegacyCurves(const LegacyCurveBinder& binder, Transform& root, dynamic_
         if (gameObject == nullptr)
             continue;
         LegacyCurveTarget bound;
-        if (key.classID == kLightClass || key.classID == kScriptClass)
+        if (key.classID == kLightClass)
         {
             if (!BindThroughRegistry(key, *transform, bound))
                 continue;
@@ -299,6 +416,8 @@ void BindLegacyCurves(const LegacyCurveBinder& binder, Transform& root, dynamic_
                 object = gameObject;
             else if (key.classID == kTransformClass)
                 object = transform;
+            else if (key.classID == kScriptClass)
+                object = FindScriptComponentForBinding(*gameObject, key.script);
             else
                 object = FindComponentForBinding(*gameObject, key.classID);
             if (object == nullptr)
@@ -368,4 +487,9 @@ bool SetLegacyCurveValue(LegacyCurveTarget& target, float value)
     default:
         return false;
     }
+}
+
+void RegisterAnimationCurveBindingModule(RuntimeCallbackRegistry& registry)
+{
+    registry.Register(&InitializeBindingTypeTreeCache, &CleanupBindingTypeTreeCache, 0, nullptr);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class MonoScript;
+class RuntimeCallbackRegistry;
 class Transform;
 
 // One animated property. The texts are borrowed from the clip's curve records, never copied; the
@@ -139,3 +140,7 @@ bool ResolveLegacyCurveTarget(int32_t classID, Object& object, const char* attri
 // Writes one sampled value into a target of type 5 to 9 or 12 to 14; false for other types, a
 // material index at or past the renderer's material count, or no material there.
 bool SetLegacyCurveValue(LegacyCurveTarget& target, float value);
+
+// The process-wide cache of the engine classes' type trees that fields are found by name in:
+// made at start-up, freed with every tree at shut-down.
+void RegisterAnimationCurveBindingModule(RuntimeCallbackRegistry& registry);

@@ -1,6 +1,7 @@
 #include "Runtime/Player/RuntimeModules.h"
 
 #include "Platform/Host/Views/HostControls.h"
+#include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/TreeWindManager.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/CachingManager.h"
@@ -151,6 +152,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     // The trees' wind manager, also after the others (order 1), and its step in every frame.
     RegisterTreeWindModule(registry);
     GetPlayerLoopHooks().windBeforeUpdate = &UpdateTreeWindForFrame;
+    // The type trees that legacy animation curves find fields by name in.
+    RegisterAnimationCurveBindingModule(registry);
 
     // The loading thread attaches to the script runtime, which reads of script objects need.
     RegisterLoadingThreadScriptingModule(registry);

@@ -4,6 +4,7 @@
 #include "Kits/MeshCombining/MergeUtil.h"
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Math/Mathf.h"
@@ -401,6 +402,8 @@ Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackWithEnginePacker(
             }
         }
         FinishProperty(i, atlas, progress, properties, targetMaterial, atlases, editor);
+        // The property's prepared textures are gone: their managed side goes before the next one.
+        SR::RuntimeApiCollect();
     }
     return rects;
 }
@@ -443,6 +446,8 @@ Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackWithRenderedRectP
             const std::string propertyName = property->propertyName->ToUTF8();
             if (!(*sameColorOnly)[i])
             {
+                // What the last property left behind goes before this one is drawn.
+                SR::RuntimeApiCollect();
                 Progress(progress, "Drawing the atlas of " + propertyName, 0.01f);
                 if (logLevel >= MergeLogLevel::Debug)
                     MergeLog::ReportDebug("Drawing the atlas of " + propertyName +
@@ -493,6 +498,9 @@ Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackWithRectPacker(
         const std::string propertyName = (*properties)[i]->propertyName->ToUTF8();
         if (!(*sameColorOnly)[i])
         {
+            // The last property's pixel rows go before this one's are made: one atlas of managed
+            // colours at a time.
+            SR::RuntimeApiCollect();
             Progress(progress, "Building the atlas of " + propertyName, 0.01f);
             Ref<PixelRows> pixels = PixelRows::New(H);
             for (int32_t r = 0; r < H; ++r)
@@ -522,7 +530,13 @@ Ref<MaterialAtlasBuilder::RectArray> MaterialAtlasBuilder::PackWithRectPacker(
             Progress(progress, "Writing the atlas of " + propertyName, 0.03f);
             atlas = Ref<ME::Texture2D>(SR::New<ME::Texture2D>(W, H, ME::TextureFormat::ARGB32, true));
             for (int32_t r = 0; r < H; ++r)
+            {
                 atlas->SetPixels(0, r, W, 1, (*pixels)[r]);
+                // Let go of each row once written: a stale copy of the buffer's reference (a
+                // stack slot the collector scans conservatively) then keeps no rows alive for the
+                // next property's collection.
+                (*pixels)[r] = nullptr;
+            }
             atlas->Apply();
             if (logLevel >= MergeLogLevel::Debug)
                 MergeLog::ReportDebug("The atlas of " + propertyName + " is " + std::to_string(atlas->get_width()) +
@@ -646,6 +660,8 @@ void MaterialAtlasBuilder::AssembleAtlases(const Ref<AtlasProgressCallback>& pro
         }
     }
     Progress(progress, "Packing the atlases", 0.1f);
+    // The collection of the texture sets leaves garbage the packing should not grow past.
+    SR::RuntimeApiCollect();
     Ref<TextureArray> atlases = TextureArray::New(n);
     if (logLevel >= MergeLogLevel::Debug)
         MergeLog::ReportDebug("Preparing the assembly took " + ElapsedMs(start) + " ms");

@@ -1,5 +1,8 @@
 #include "Kits/MeshCombining/Atlas/MaterialAtlasBuilder.h"
 #include "Kits/MeshCombining/MergeUtil.h"
+#include "Platform/ScriptRuntime/ManagedDelegate.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
+#include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "ScriptAPI/Graphics/Renderer.h"
 #include "ScriptAPI/Graphics/Shader.h"
@@ -7,6 +10,7 @@
 #include "Tests/Runtime/Materials/MaterialTestSupport.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -341,6 +345,88 @@ TEST_F(AtlasBuilding, SourceReportNamesTilingBeyondTheUnitSquare)
         EXPECT_EQ(Contains(log, "tiles"), c.reported) << log;
         EXPECT_EQ(Contains(log, "nothing found"), !c.reported) << log;
     }
+}
+
+TEST_F(AtlasBuilding, EachAtlasPropertyFindsTheLastOnesBuffersCollected)
+{
+    // Two 1024 x 1024 sets make a 2048 x 1024 atlas; three properties of fill colours, each drawn
+    // into a managed buffer of 2048 x 1024 colours.
+    if (SR::RuntimeApiCollectsAtEveryAllocation())
+        GTEST_SKIP() << "collecting at every allocation, no garbage is left between properties";
+    constexpr int32_t kProperties = 3;
+    constexpr int64_t kBufferBytes = int64_t(2048) * 1024 * int64_t(sizeof(ME::Color));
+    Ref<Builder::PropertyList> properties(Builder::PropertyList::New());
+    Ref<Builder::FlagArray> sameColorOnly = Builder::FlagArray::New(kProperties);
+    const char* const names[kProperties] = {"_MainTex", "_NormalTex", "_DetailTex"};
+    for (const char* name : names)
+    {
+        Ref<AtlasTextureProperty> property(SR::New<AtlasTextureProperty>());
+        property->propertyName = Name(name);
+        properties->Add(property);
+    }
+    Ref<Builder::SetList> sets(Builder::SetList::New());
+    for (float tint : {0.25f, 0.75f})
+    {
+        Ref<MaterialTextureSet::EntryArray> entries = MaterialTextureSet::EntryArray::New(kProperties);
+        for (int32_t i = 0; i < kProperties; ++i)
+            (*entries)[i] = AtlasSourceEntry::Make(Ref<ME::Texture2D>(), {0, 0}, {1, 1}, {0, 0}, {1, 1},
+                                                   ME::Color{tint, float(i) / kProperties, 0, 1}, ME::Color{1, 1, 1, 1});
+        Ref<MaterialTextureSet> set = MaterialTextureSet::Make(entries);
+        set->targetWidth = 1024;
+        set->targetHeight = 1024;
+        sets->Add(set);
+    }
+    Ref<Builder> builder(SR::New<Builder>());
+    builder->packingMode = AtlasPackingMode::RectPacker;
+    builder->atlasDimensionLimit = 2048;
+    builder->paddingPixels = 0;
+    builder->logLevel = MergeLogLevel::None;
+    Ref<AtlasBuildResult> result(SR::New<AtlasBuildResult>());
+    Ref<ME::Material> target = NewMaterial();
+
+    // The collector's own pacing would hide a missing collection: it is held back until the
+    // allocations since the last collection pass twice what the heap holds in references, and
+    // the heap holds 64 MB of them besides the bake, as a game's heap holds its objects.
+    Ref<Builder::PixelRows> ballast = Builder::PixelRows::New(8 << 20);
+    const GC_word pacing = GC_get_free_space_divisor();
+    GC_set_free_space_divisor(1);
+    struct RestorePacing
+    {
+        GC_word divisor;
+        ~RestorePacing() { GC_set_free_space_divisor(divisor); }
+    } restore{pacing};
+
+    // The managed heap in use, sampled while each property's pixels are copied.
+    SR::RuntimeApiCollect();
+    const int64_t before = SR::RuntimeApiGetUsedHeapSize();
+    int64_t peak = before;
+    int32_t calls = 0;
+    Ref<AtlasProgressCallback> progress = AtlasProgressCallback::FromLambda([&](Ref<System::String>, float) {
+        // One sample a few columns: every column reports.
+        if (++calls % 64 == 0)
+            peak = std::max(peak, SR::RuntimeApiGetUsedHeapSize());
+    });
+    try
+    {
+        builder->AssembleAtlases(progress, sets, properties, sameColorOnly, 0, nullptr, result, target);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        System::Exception* exception = failure.GetException();
+        FAIL() << (exception != nullptr ? exception->ToString()->ToUTF8() : std::string("managed exception"));
+    }
+    for (int32_t i = 0; i < kProperties; ++i)
+    {
+        const Ref<ME::Texture2D> atlas = (*result->atlasTextures)[i];
+        ASSERT_FALSE(atlas.IsNull()) << i;
+        EXPECT_EQ(atlas->get_width(), 2048);
+        EXPECT_EQ(atlas->get_height(), 1024);
+    }
+    EXPECT_EQ(ballast->GetLength(), 8 << 20);
+    // One property's rows (each a little over its colours in the heap's blocks), never two: the
+    // rows of the property before are gone when the next ones are made.
+    EXPECT_GT(peak - before, kBufferBytes);
+    EXPECT_LT(peak - before, kBufferBytes + kBufferBytes / 2) << "peak " << peak - before << " bytes over the start";
 }
 
 } // namespace

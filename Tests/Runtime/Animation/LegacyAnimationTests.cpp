@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectCopy.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Camera/Renderers/Renderer.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -323,6 +324,53 @@ TEST_F(LegacyAnimationTest, AFloatCurveOnATransformFieldBindsThroughTheFieldsAnd
     EXPECT_EQ(m_Animation->GetTransformChangedMask(), kLegacyPositionMask);
     EXPECT_EQ(m_Animation->GetAffectedRootTransforms(), std::vector<Transform*>{&m_Body->GetTransform()});
     EXPECT_EQ(m_Body->GetTransform().GetLocalPosition().x, 7.0f);
+}
+
+TEST_F(LegacyAnimationTest, FieldsBindByNameThroughTheClassTypeTree)
+{
+    auto* skybox = static_cast<Skybox*>(AddComponent(*m_Body, Skybox::kClassID));
+    ASSERT_NE(skybox, nullptr);
+    struct Case
+    {
+        const char* attribute;
+        float value;
+        uint32_t type;
+    };
+    // A material reference binds but is not written by a float curve; a bool-flagged byte is a
+    // bool; a name that is no field stays unbound.
+    const Case cases[] = {
+        {"m_CustomSkybox", 1.0f, kLegacyCurveMaterialReference},
+        {"m_Enabled", 0.0f, kLegacyCurveBool},
+        {"m_NoSuchField", 1.0f, kLegacyCurveUnbound},
+    };
+    AnimationClip& clip = MakeClip("fields");
+    for (const Case& c : cases)
+    {
+        FloatCurve curve;
+        curve.path = "Body";
+        curve.classID = Skybox::kClassID;
+        curve.attribute = c.attribute;
+        curve.curve.AddKey(AnimationCurve::Keyframe(0.0f, c.value));
+        curve.curve.AddKey(AnimationCurve::Keyframe(1.0f, c.value));
+        clip.GetFloatCurves().push_back(curve);
+    }
+    UseClips({&clip});
+    ASSERT_TRUE(m_Animation->PlayDefaultAnimation(Animation::kStopSameLayer));
+    m_Animation->Sample();
+    const dynamic_array<LegacyCurveTarget>& bound = m_Animation->GetBoundCurves();
+    ASSERT_EQ(bound.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].attribute);
+        EXPECT_EQ(LegacyCurveTypeCode(bound[i].typeWord), cases[i].type);
+        EXPECT_EQ(bound[i].targetObject, cases[i].type == kLegacyCurveUnbound ? nullptr : skybox);
+        EXPECT_EQ(bound[i].target == nullptr, cases[i].type == kLegacyCurveUnbound);
+    }
+    EXPECT_FALSE(skybox->GetEnabled());
+    EXPECT_EQ(skybox->GetMaterial(), nullptr);
+    LegacyCurveTarget reference = bound[0];
+    EXPECT_FALSE(SetLegacyCurveValue(reference, 1.0f));
+    EXPECT_EQ(skybox->GetMaterial(), nullptr);
 }
 
 TEST_F(LegacyAnimationTest, ADestroyedTargetMakesTheNextSampleRebind)

@@ -1,5 +1,8 @@
 #include "Runtime/Mono/ScriptObjectServices.h"
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
@@ -555,6 +558,67 @@ TEST_F(ScriptFieldBindingTest, TheBindingsScriptPicksTheComponent)
     registry.GenerateGenericBinding("", MonoBehaviour::kClassID, root.GetInstanceID(), "m_Speed", false, binding);
     EXPECT_EQ(registry.BindGenericBinding(binding, root.GetTransform(), bound), -1);
     EXPECT_EQ(bound.targetObject, nullptr);
+}
+
+
+TEST_F(ScriptFieldBindingTest, ALegacyClipWritesTheScriptsFieldsFoundInItsTypeTree)
+{
+    GameObject& root = MakeGameObject("Root");
+    GameObject& child = MakeChild(root, "Body");
+    MonoBehaviour* script = AddScript<ScriptComponentTests::Animated>(child);
+    ASSERT_NE(script, nullptr);
+    auto* animation = static_cast<Animation*>(AddComponent(root, Animation::kClassID));
+    ASSERT_NE(animation, nullptr);
+    auto* clip = static_cast<AnimationClip*>(ProduceObject(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(clip, nullptr);
+    clip->SetName("fields");
+    clip->SetLegacy(true);
+
+    struct Case
+    {
+        const char* attribute;
+        float value;
+        uint32_t type;
+    };
+    // Fields of the script instance by name, and the component's own enabled flag; a reference
+    // field has no place a float could go, and a name that is no field binds nothing.
+    const Case cases[] = {
+        {"m_Speed", 2.5f, kLegacyCurveFloat},
+        {"m_On", 1.0f, kLegacyCurveBool},
+        {"m_Enabled", 0.0f, kLegacyCurveBool},
+        {"m_Target", 1.0f, kLegacyCurveUnbound},
+        {"m_NoSuchField", 1.0f, kLegacyCurveUnbound},
+    };
+    for (const Case& c : cases)
+    {
+        FloatCurve curve;
+        curve.path = "Body";
+        curve.classID = MonoBehaviour::kClassID;
+        curve.script = PPtr<MonoScriptReferenceType>(m_Script->GetInstanceID());
+        curve.attribute = c.attribute;
+        curve.curve.AddKey(AnimationCurve::Keyframe(0.0f, c.value));
+        curve.curve.AddKey(AnimationCurve::Keyframe(1.0f, c.value));
+        clip->GetFloatCurves().push_back(curve);
+    }
+    clip->InitializeAfterLoad(0);
+    animation->SetClips(Animation::Clips{PPtr<AnimationClip>(clip->GetInstanceID())});
+    animation->SetClip(clip->GetInstanceID());
+    ASSERT_TRUE(animation->PlayDefaultAnimation(Animation::kStopSameLayer));
+    animation->Sample();
+
+    const dynamic_array<LegacyCurveTarget>& bound = animation->GetBoundCurves();
+    ASSERT_EQ(bound.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].attribute);
+        EXPECT_EQ(LegacyCurveTypeCode(bound[i].typeWord), cases[i].type);
+        EXPECT_EQ(bound[i].targetObject, cases[i].type == kLegacyCurveUnbound ? nullptr : script);
+    }
+    EXPECT_FLOAT_EQ(Fields(*script).m_Speed, 2.5f);
+    EXPECT_TRUE(Fields(*script).m_On);
+    EXPECT_TRUE(Fields(*script).m_Target.IsNull());
+    EXPECT_FALSE(script->GetEnabled());
+    DestroySingleObject(clip);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Runtime/Player/RuntimeModules.h"
 
+#include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/TreeWindManager.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -80,6 +81,7 @@ const Module kModules[] = {
     {"Audio", &RegisterAudioModule},
     {"Terrain", &RegisterTerrainModule},
     {"TreeWind", &RegisterTreeWindModule},
+    {"AnimationCurveBinding", &RegisterAnimationCurveBindingModule},
     {"EnlightenRuntime", &RegisterEnlightenRuntimeModule},
     {"GITextureViewer", &RegisterGITextureViewerModule},
     {"Particles", &RegisterParticlesModule},
