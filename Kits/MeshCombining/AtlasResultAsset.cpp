@@ -1,6 +1,7 @@
 #include "Kits/MeshCombining/AtlasResultAsset.h"
 
 #include "Kits/MeshCombining/MergeLog.h"
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Graphics/Shader.h"
 
 #include <string>
@@ -17,6 +18,8 @@ constexpr const char* kShadersHeading = "Shaders of the baked materials:\n";
 constexpr const char* kMaterialsHeading = "Baked materials:\n";
 constexpr const char* kItemPrefix = "  - ";
 constexpr const char* kListsDiffer = "The atlas result's material and rectangle lists differ; no material has a rectangle";
+constexpr const char* kMaterialRepeated =
+    "The atlas result lists a material more than once; its first rectangle is kept";
 } // namespace
 
 Ref<AtlasResultAsset> AtlasResultAsset::ForRendererMaterials(const Ref<ME::Renderer>& renderer)
@@ -56,18 +59,30 @@ Ref<AtlasResultAsset::RectMap> AtlasResultAsset::MaterialRectMap()
         MergeLog::PlainWarning(kListsDiffer);
         return map;
     }
+    // A stored list may name one material twice, or hold two missing ones (both null): the pass
+    // that reads the map goes on with the first rectangle and one warning.
+    bool repeated = false;
     for (int32_t i = 0; i < bakedMaterials->GetLength(); ++i)
-        map->Add((*bakedMaterials)[i], (*bakedMaterialRects)[i]);
+        repeated = !map->TryAdd((*bakedMaterials)[i], (*bakedMaterialRects)[i]) || repeated;
+    if (repeated)
+        MergeLog::PlainWarning(kMaterialRepeated);
     return map;
 }
 
 Ref<System::String> AtlasResultAsset::Describe()
 {
+    // A stored list may be missing or hold missing materials: those are named "null", as a
+    // missing shader is.
     std::string text = kShadersHeading;
     std::vector<ME::Shader*> shaders;
-    for (const Ref<ME::Material>& material : *bakedMaterials)
+    const int32_t count = bakedMaterials.IsNull() ? 0 : bakedMaterials->GetLength();
+    auto alive = [](const Ref<ME::Material>& material) {
+        return ME::EngineObjectIsAlive(Ref<ME::Object>(material.Get()));
+    };
+    for (int32_t i = 0; i < count; ++i)
     {
-        Ref<ME::Shader> shader = material->get_shader();
+        const Ref<ME::Material>& material = (*bakedMaterials)[i];
+        Ref<ME::Shader> shader = alive(material) ? material->get_shader() : Ref<ME::Shader>();
         bool seen = false;
         for (ME::Shader* known : shaders)
             seen = seen || known == shader.Get();
@@ -77,8 +92,11 @@ Ref<System::String> AtlasResultAsset::Describe()
     for (ME::Shader* shader : shaders)
         text += std::string(kItemPrefix) + (shader == nullptr ? "null" : Ref<ME::Shader>(shader)->get_name()->ToUTF8()) + "\n";
     text += kMaterialsHeading;
-    for (const Ref<ME::Material>& material : *bakedMaterials)
-        text += std::string(kItemPrefix) + material->get_name()->ToUTF8() + "\n";
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Ref<ME::Material>& material = (*bakedMaterials)[i];
+        text += std::string(kItemPrefix) + (alive(material) ? material->get_name()->ToUTF8() : std::string("null")) + "\n";
+    }
     return System::String::New(text.c_str());
 }
 

@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/ManagedDictionary.h"
 #include "Platform/ScriptRuntime/ManagedList.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Math/Color.h"
 #include "ScriptAPI/Math/Vector2.h"
 #include "ScriptAPI/Math/Vector3.h"
@@ -397,6 +399,30 @@ public:
     static Ref<Array<MirelEngine::Vector3>> ParsePointList(const System::String* text);
     static MirelEngine::Vector2 DivideComponents(MirelEngine::Vector2 a, MirelEngine::Vector2 b);
     static MirelEngine::Vector3 DivideComponents(MirelEngine::Vector3 a, MirelEngine::Vector3 b);
+
+    // The components of T on each object's own transform (its children's are not asked), appended
+    // in object order. A null array or a null entry raises NullReferenceException.
+    template <class T>
+    static Ref<Array<Ref<T>>> ComponentsInObjects(Ref<Array<Ref<MirelEngine::Transform>>> transforms)
+    {
+        Ref<Array<Ref<T>>> found = NewArray<Ref<T>>(0);
+        for (const Ref<MirelEngine::Transform>& transform : *transforms)
+            found = Concat(found, transform->GetComponents<T>());
+        return found;
+    }
+    template <class T>
+    static Ref<Array<Ref<T>>> ComponentsInObjects(Ref<Array<Ref<MirelEngine::GameObject>>> objects)
+    {
+        Ref<Array<Ref<T>>> found = NewArray<Ref<T>>(0);
+        for (const Ref<MirelEngine::GameObject>& object : *objects)
+            found = Concat(found, object->get_transform()->GetComponents<T>());
+        return found;
+    }
+    template <class T>
+    static Ref<Array<Ref<T>>> ComponentsInObjects(Ref<MirelEngine::GameObject> object)
+    {
+        return object->get_transform()->GetComponents<T>();
+    }
 
     // The characters TryParseColor keeps, the text ParsePointList drops and the marker of a line it
     // skips.

@@ -236,13 +236,13 @@ ME::Matrix4x4 LoftObject::PathFrame(const Spline& spline, bool byLength, float a
     if (spline.closed)
     {
         alpha -= std::floor(alpha);
-        p = spline.Interpolate(byLength, knot, alpha);
-        q = spline.Interpolate(byLength, knot, std::fmod(alpha + frameDelta, 1.0f));
+        p = spline.Interpolate(byLength, knot, alpha, KnotAlpha::OfSegments);
+        q = spline.Interpolate(byLength, knot, std::fmod(alpha + frameDelta, 1.0f), KnotAlpha::OfSegments);
     }
     else
     {
-        p = spline.InterpolateExtended(byLength, knot, alpha);
-        q = spline.InterpolateExtended(byLength, knot, alpha + frameDelta);
+        p = spline.InterpolateExtended(byLength, knot, alpha, KnotAlpha::OfSegments);
+        q = spline.InterpolateExtended(byLength, knot, alpha + frameDelta, KnotAlpha::OfSegments);
     }
     const ME::Vector3 direction{q.x - p.x, (q.y - p.y) * verticalScale, q.z - p.z};
     ME::Quaternion rotation = lastRotation;

@@ -92,7 +92,7 @@ void MultiSectionLayer::BuildSectionPoints(const Ref<LoftSection>& section, int3
         if (curve.closed)
             t = Wrap(t);
         int32_t knot = -1;
-        const ME::Vector3 p = m.Matrix4x4MultiplyPoint3x4(curve.InterpolateExtended(byLength, knot, t) + alignOffset + s.offset);
+        const ME::Vector3 p = m.Matrix4x4MultiplyPoint3x4(curve.InterpolateExtended(byLength, knot, t, KnotAlpha::OfSegments) + alignOffset + s.offset);
         const ME::Vector3 point = ME::Vector3Scale(p, s.scale);
         if (i > 0)
             distance += ME::Vector3Distance(point, (*pointList)[i - 1]);
@@ -198,11 +198,11 @@ void MultiSectionLayer::PrepareCaps()
 ME::Matrix4x4 MultiSectionLayer::PathFrame(const Ref<Spline>& curve, bool byLength, float pathPosition)
 {
     int32_t knot = -1;
-    const ME::Vector3 p0 = curve->InterpolateExtended(byLength, knot, pathPosition);
+    const ME::Vector3 p0 = curve->InterpolateExtended(byLength, knot, pathPosition, KnotAlpha::OfSegments);
     float q = pathPosition + kFrameLookAhead;
     if (curve->closed)
         q = std::fmod(q, 1.0f);
-    const ME::Vector3 p1 = curve->InterpolateExtended(byLength, knot, q);
+    const ME::Vector3 p1 = curve->InterpolateExtended(byLength, knot, q, KnotAlpha::OfSegments);
     const ME::Vector3 d{p1.x - p0.x, verticalScale * (p1.y - p0.y), p1.z - p0.z};
     MatrixHelpers::SetTranslationRotation(frameMatrix, p0, ME::QuaternionLookRotationUp(d, up));
     return frameMatrix;
@@ -212,11 +212,11 @@ ME::Matrix4x4 MultiSectionLayer::PathFrameCarriedUp(const Ref<Spline>& curve, bo
                                                     float pathPosition)
 {
     int32_t knot = -1;
-    const ME::Vector3 p0 = curve->InterpolateExtended(byLength, knot, pathPosition);
+    const ME::Vector3 p0 = curve->InterpolateExtended(byLength, knot, pathPosition, KnotAlpha::OfSegments);
     float q = pathPosition + kFrameLookAhead;
     if (curve->closed)
         q = std::fmod(q, 1.0f);
-    const ME::Vector3 p1 = curve->InterpolateExtended(byLength, knot, q);
+    const ME::Vector3 p1 = curve->InterpolateExtended(byLength, knot, q, KnotAlpha::OfSegments);
     const ME::Vector3 d{p1.x - p0.x, verticalScale * (p1.y - p0.y), p1.z - p0.z};
     MatrixHelpers::SetTranslationRotation(frameMatrix, p0, ME::QuaternionLookRotationUp(d, upVector));
     const ME::Vector3 n = ME::Vector3NormalizeStatic(p1 - p0);
@@ -233,7 +233,7 @@ ME::Vector3 MultiSectionLayer::SamplePointOfSection(int32_t sectionIndex, float 
     int32_t knot = -1;
     const ME::Vector3 p = s.shape->Curve(s.curve)->InterpolateExtended(sectionShape.IsNull() ? s.shape->byLength
                                                                                              : sectionShape->byLength,
-                                                                       knot, t);
+                                                                       knot, t, KnotAlpha::OfSegments);
     return ME::Vector3Scale(m.Matrix4x4MultiplyPoint3x4(p + extraOffset + s.offset), s.scale);
 }
 

@@ -173,11 +173,11 @@ ME::Matrix4x4 MultiSectionMaterialLayer::RowFrameCarriedUp(const Ref<Spline>& cu
                                                            ME::Vector3& upVector, float pathPosition)
 {
     int32_t knot = -1;
-    const ME::Vector3 p = curve->InterpolateExtended(byLength, knot, pathPosition);
+    const ME::Vector3 p = curve->InterpolateExtended(byLength, knot, pathPosition, KnotAlpha::OfSegments);
     float ahead = pathPosition + kFrameLookAhead;
     if (curve->closed)
         ahead = std::fmod(ahead, 1.0f);
-    const ME::Vector3 q = curve->InterpolateExtended(byLength, knot, ahead);
+    const ME::Vector3 q = curve->InterpolateExtended(byLength, knot, ahead, KnotAlpha::OfSegments);
     const ME::Vector3 d{q.x - p.x, (q.y - p.y) * verticalScale, q.z - p.z};
     MatrixHelpers::SetTranslationRotation(frameMatrix, p, ME::QuaternionLookRotationUp(d, upVector));
     const ME::Vector3 n = ME::Vector3NormalizeStatic(q - p);
@@ -276,7 +276,7 @@ ME::Vector3 MultiSectionMaterialLayer::SectionPoint(int32_t sectionIndex, float 
     if (curve->closed)
         t = Wrap(t);
     int32_t knot = -1;
-    const ME::Vector3 p = curve->InterpolateExtended(s.shape->byLength, knot, t) + offset + s.offset;
+    const ME::Vector3 p = curve->InterpolateExtended(s.shape->byLength, knot, t, KnotAlpha::OfSegments) + offset + s.offset;
     return ME::Vector3Scale(SectionMatrixOf(s).Matrix4x4MultiplyPoint3x4(p), s.scale);
 }
 

@@ -214,9 +214,15 @@ float Spline::KnotDistance(int32_t a, int32_t b) const
     return ME::Vector3Distance(Knot(a)->position, Knot(b)->position);
 }
 
-void Spline::LocateByKnot(float alpha, int32_t& segment, float& t) const
+void Spline::LocateByKnot(float alpha, int32_t& segment, float& t, KnotAlpha reading) const
 {
-    const int32_t n = KnotCount();
+    const int32_t n = reading == KnotAlpha::OfSegments ? SegmentCount() : KnotCount();
+    if (n == 0)
+    {
+        segment = 0;
+        t = 0.0f;
+        return;
+    }
     const float f = float(n) * alpha;
     segment = int32_t(f);
     t = f - float(segment);
@@ -227,6 +233,16 @@ void Spline::LocateByKnot(float alpha, int32_t& segment, float& t) const
     }
 }
 
+namespace
+{
+// Where in a segment the point `remaining` before its end lies. A segment of no length (two knots
+// on one point) is its start: dividing by its length would give NaN.
+float FractionBeforeEnd(float remaining, float segmentLength)
+{
+    return segmentLength > 0.0f ? 1.0f - remaining / segmentLength : 0.0f;
+}
+} // namespace
+
 void Spline::LocateByLength(float alpha, int32_t& segment, float& t) const
 {
     const int32_t n = KnotCount();
@@ -234,7 +250,7 @@ void Spline::LocateByLength(float alpha, int32_t& segment, float& t) const
     if (closed && d > Knot(n - 1)->lengthAtEnd)
     {
         segment = n - 1;
-        t = 1.0f - (length - d) / Knot(n - 1)->segmentLength;
+        t = FractionBeforeEnd(length - d, Knot(n - 1)->segmentLength);
         return;
     }
     segment = n - 1;
@@ -245,7 +261,7 @@ void Spline::LocateByLength(float alpha, int32_t& segment, float& t) const
             break;
         }
     const SplineKnot& knot = *Knot(segment);
-    t = 1.0f - (knot.lengthAtEnd - d) / knot.segmentLength;
+    t = FractionBeforeEnd(knot.lengthAtEnd - d, knot.segmentLength);
 }
 
 float Spline::TwistValue(float a, float b, float t) const
@@ -255,7 +271,7 @@ float Spline::TwistValue(float a, float b, float t) const
     return a + (b - a) * ME::MathfClamp01(t);
 }
 
-ME::Vector3 Spline::Evaluate(bool byLength, int32_t& knot, float* twist, float alpha) const
+ME::Vector3 Spline::Evaluate(bool byLength, KnotAlpha reading, int32_t& knot, float* twist, float alpha) const
 {
     const int32_t n = KnotCount();
     int32_t segment = 0;
@@ -264,7 +280,7 @@ ME::Vector3 Spline::Evaluate(bool byLength, int32_t& knot, float* twist, float a
     if (byLength || (constantSpeed && closed))
         LocateByLength(alpha, segment, t);
     else
-        LocateByKnot(alpha, segment, t);
+        LocateByKnot(alpha, segment, t, reading);
     knot = segment;
     if (segment < 0)
         segment = 0;
@@ -281,21 +297,21 @@ ME::Vector3 Spline::Evaluate(bool byLength, int32_t& knot, float* twist, float a
     return constantSpeed ? first->Interpolate(next, t) : first->Bezier(next, t);
 }
 
-ME::Vector3 Spline::Interpolate(bool byLength, int32_t& knot, float alpha) const
+ME::Vector3 Spline::Interpolate(bool byLength, int32_t& knot, float alpha, KnotAlpha reading) const
 {
     if (KnotCount() == 0)
         return ME::Vector3Zero();
-    return Evaluate(byLength, knot, nullptr, alpha);
+    return Evaluate(byLength, reading, knot, nullptr, alpha);
 }
 
 ME::Vector3 Spline::InterpolateTwist(bool byLength, int32_t& knot, float& twist, float alpha) const
 {
     if (KnotCount() == 0)
         return ME::Vector3Zero();
-    return Evaluate(byLength, knot, &twist, alpha);
+    return Evaluate(byLength, KnotAlpha::OfKnots, knot, &twist, alpha);
 }
 
-ME::Vector3 Spline::InterpolateExtended(bool byLength, int32_t& knot, float alpha) const
+ME::Vector3 Spline::InterpolateExtended(bool byLength, int32_t& knot, float alpha, KnotAlpha reading) const
 {
     knot = 0;
     if (KnotCount() == 0)
@@ -306,8 +322,8 @@ ME::Vector3 Spline::InterpolateExtended(bool byLength, int32_t& knot, float alph
             alpha -= std::floor(alpha);
         else
         {
-            const ME::Vector3 p0 = Interpolate(byLength, knot, 0.0f);
-            const ME::Vector3 p1 = Interpolate(byLength, knot, 0.01f);
+            const ME::Vector3 p0 = Interpolate(byLength, knot, 0.0f, reading);
+            const ME::Vector3 p1 = Interpolate(byLength, knot, 0.01f, reading);
             return p0 + ME::Vector3NormalizeStatic(p1 - p0) * (length * alpha);
         }
     }
@@ -317,12 +333,12 @@ ME::Vector3 Spline::InterpolateExtended(bool byLength, int32_t& knot, float alph
             alpha = std::fmod(alpha, 1.0f);
         else
         {
-            const ME::Vector3 p1 = Interpolate(byLength, knot, 1.0f);
-            const ME::Vector3 p0 = Interpolate(byLength, knot, 0.99f);
+            const ME::Vector3 p1 = Interpolate(byLength, knot, 1.0f, reading);
+            const ME::Vector3 p0 = Interpolate(byLength, knot, 0.99f, reading);
             return p1 + ME::Vector3NormalizeStatic(p0 - p1) * ((1.0f - alpha) * length);
         }
     }
-    return Interpolate(byLength, knot, alpha);
+    return Interpolate(byLength, knot, alpha, reading);
 }
 
 float Spline::TwistAt(float alpha) const

@@ -14,6 +14,16 @@
 namespace Kits::Splines
 {
 
+// How an alpha by knot is read. The curve's own rule is a fraction of the knot count, so every
+// alpha from (n - 1) / n to 1 lands on an open curve's last knot; a loft reads its path and
+// sections as a fraction of the segment count, so that an open path's last segment spans the
+// last part of alpha and its last knot is reached only at 1. The two agree on a closed curve.
+enum class KnotAlpha
+{
+    OfKnots,
+    OfSegments,
+};
+
 class Spline : public System::Object
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(Spline, System::Object, "Kits.Splines", "Spline")
@@ -63,16 +73,17 @@ class Spline : public System::Object
     float CalculateLength(int32_t steps);
     float KnotDistance(int32_t a, int32_t b) const;
 
-    // The segment and its local parameter at alpha, by knot (a fraction of the knot count) or by
-    // length; the one lookup of the kit.
-    void LocateByKnot(float alpha, int32_t& segment, float& t) const;
+    // The segment and its local parameter at alpha, by knot or by length; the one lookup of the kit.
+    void LocateByKnot(float alpha, int32_t& segment, float& t, KnotAlpha reading = KnotAlpha::OfKnots) const;
     void LocateByLength(float alpha, int32_t& segment, float& t) const;
 
     // The point at alpha in [0, 1]; knot receives the segment's first knot.
-    MirelEngine::Vector3 Interpolate(bool byLength, int32_t& knot, float alpha) const;
+    MirelEngine::Vector3 Interpolate(bool byLength, int32_t& knot, float alpha,
+                                     KnotAlpha reading = KnotAlpha::OfKnots) const;
     MirelEngine::Vector3 InterpolateTwist(bool byLength, int32_t& knot, float& twist, float alpha) const;
     // Any alpha: wrapped on a closed curve, continued straight past an open curve's ends.
-    MirelEngine::Vector3 InterpolateExtended(bool byLength, int32_t& knot, float alpha) const;
+    MirelEngine::Vector3 InterpolateExtended(bool byLength, int32_t& knot, float alpha,
+                                             KnotAlpha reading = KnotAlpha::OfKnots) const;
     // Degrees, by length.
     float TwistAt(float alpha) const;
 
@@ -88,7 +99,7 @@ class Spline : public System::Object
     void SetTwist(float value);
 
 private:
-    MirelEngine::Vector3 Evaluate(bool byLength, int32_t& knot, float* twist, float alpha) const;
+    MirelEngine::Vector3 Evaluate(bool byLength, KnotAlpha reading, int32_t& knot, float* twist, float alpha) const;
 };
 
 } // namespace Kits::Splines

@@ -98,9 +98,10 @@
 //   Tools/TiledScreenshot, Tools/ImageUploadRoutine  tiled captures as TGA or JPEG (through the
 //                             game's TiledScreenshot::jpegEncoder) and their https upload
 //
-// Alpha by knot is one rule for the whole kit (Spline::LocateByKnot): a fraction of the knot
-// count, on open curves too, so every alpha from (n - 1) / n to 1 lands on an open curve's last
-// knot.
+// Alpha by knot has one lookup (Spline::LocateByKnot) and two readings (KnotAlpha): a curve and
+// its shape read it as a fraction of the knot count, on open curves too, so every alpha from
+// (n - 1) / n to 1 lands on an open curve's last knot; the lofts read their paths and sections as
+// a fraction of the segment count.
 namespace Kits::Splines
 {
 } // namespace Kits::Splines

@@ -43,8 +43,9 @@ ME::Vector3 SplineKnot::Interpolate(const Ref<SplineKnot>& next, float t) const
         else
             lo = mid;
     }
+    // Two samples on one point (a segment of no length) give the first of them.
     const float span = lengths.Data()[found + 1] - lengths.Data()[found];
-    const float fraction = ME::MathfClamp01((target - lengths.Data()[found]) / span);
+    const float fraction = span > 0.0f ? ME::MathfClamp01((target - lengths.Data()[found]) / span) : 0.0f;
     const ME::Vector3 a = samplePoints->Data()[found];
     const ME::Vector3 b = samplePoints->Data()[found + 1];
     return a + (b - a) * fraction;

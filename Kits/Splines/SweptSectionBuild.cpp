@@ -40,7 +40,7 @@ ME::Vector3 SweptSectionLayer::SectionPoint(float fraction)
         m = Repeat(m);
     }
     int32_t knot = -1;
-    return s.Matrix4x4MultiplyPoint3x4(c.InterpolateExtended(sectionShape->byLength, knot, m) + Alignment());
+    return s.Matrix4x4MultiplyPoint3x4(c.InterpolateExtended(sectionShape->byLength, knot, m, KnotAlpha::OfSegments) + Alignment());
 }
 
 ME::Matrix4x4 SweptSectionLayer::RowFrame(LoftObject& loft, const Ref<Spline>& path, ME::Vector3& carried, float d)

@@ -122,7 +122,7 @@ bool SweptSectionLayer::PrepareBuild(const Ref<LoftObject>& loft, int32_t)
         };
         int32_t k = -1;
         float u = wrap(sectionStart);
-        pointList->Add(s.Matrix4x4MultiplyPoint3x4(c.InterpolateExtended(byLength, k, u) + a));
+        pointList->Add(s.Matrix4x4MultiplyPoint3x4(c.InterpolateExtended(byLength, k, u, KnotAlpha::OfSegments) + a));
         uvList->Add(ME::Vector2{0.0f, sectionStart});
         colourList->Add(white);
         const float step = sectionStep < kMinimumStep ? kMinimumStep : sectionStep;
@@ -132,7 +132,7 @@ bool SweptSectionLayer::PrepareBuild(const Ref<LoftObject>& loft, int32_t)
             const float t = float(j) / float(m);
             u = wrap(sectionStart + t * sectionLength);
             int32_t next = -1;
-            const ME::Vector3 q = s.Matrix4x4MultiplyPoint3x4(c.InterpolateExtended(byLength, next, u) + a);
+            const ME::Vector3 q = s.Matrix4x4MultiplyPoint3x4(c.InterpolateExtended(byLength, next, u, KnotAlpha::OfSegments) + a);
             if (includeKnots && next != k)
             {
                 const float last = j == m ? 1.0f : 0.0f;

@@ -81,6 +81,19 @@ public:
     }
 
     static List* New() { return Mirel::ScriptRuntime::New<List>(); }
+    // An empty list with room for capacity items before it grows; a negative capacity raises
+    // ArgumentOutOfRangeException.
+    static List* New(int32_t capacity)
+    {
+        if (capacity < 0)
+            Mirel::ScriptRuntime::ThrowArgumentOutOfRange("capacity");
+        List* list = New();
+        if (capacity > 0)
+            list->_items = Items::New(capacity);
+        return list;
+    }
+    // How many items the list holds before it grows.
+    int32_t get_Capacity() const { return _items.IsNull() ? 0 : _items->GetLength(); }
 
     int32_t Count() const { return _size; }
     int32_t get_Count() const { return _size; }
@@ -193,6 +206,7 @@ private:
                        &ResolveType<Ref<Items>>);
         ClassBuilder builder(klass, false);
         builder.Method<&List::get_Count>("get_Count");
+        builder.Method<&List::get_Capacity>("get_Capacity");
         builder.Method<&List::Clear>("Clear");
         builder.Method<&List::Add>("Add");
         builder.Method<&List::get_Item>("get_Item");

@@ -3,6 +3,7 @@
 #include "Game/Framework/Utilities/Scene/ApplicationBehaviour.h"
 #include "Platform/ScriptRuntime/ManagedDelegate.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
+#include "ScriptAPI/Core/Attributes/ComponentAttributes.h"
 #include "ScriptAPI/Graphics/Texture2D.h"
 
 #include <cstdint>
@@ -27,11 +28,16 @@ class InviteFriendsWrapper final : public SingletonBehaviour<InviteFriendsWrappe
     MIREL_FIELD(Ref<System::String>, firstText);
     MIREL_FIELD(Ref<System::String>, secondText);
     // Read and written as pixels when it goes with the invite.
-    MIREL_FIELD(Ref<MirelEngine::Texture2D>, inviteImage);
-    MIREL_FIELD(Ref<System::String>, subject);
+    MIREL_FIELD_F(Ref<MirelEngine::Texture2D>, inviteImage, Mirel::ScriptRuntime::kFieldPublic,
+                  MirelEngine::Tooltip<"Image to add to the invite message - READ/WRITE MUST BE ENABLED IN THE IMPORT "
+                                       "SETTINGS!">);
+    MIREL_FIELD_F(Ref<System::String>, subject, Mirel::ScriptRuntime::kFieldPublic,
+                  MirelEngine::Tooltip<"Text of the Invite Message Header or Subject!">);
     // The link to the game is added by the invite service.
     MIREL_FIELD(Ref<System::String>, message);
-    MIREL_FIELD(Ref<System::String>, windowTitle);
+    MIREL_FIELD_F(Ref<System::String>, windowTitle, Mirel::ScriptRuntime::kFieldPublic,
+                  MirelEngine::Tooltip<"The title of the window to invite friends. Can be set via other scripts for "
+                                       "loca for example.">);
     MIREL_FIELD_F(int32_t, counter, Mirel::ScriptRuntime::kFieldPrivate) = 0;
     MIREL_STATIC_FIELD_F(int32_t, sharedValue, Mirel::ScriptRuntime::kFieldPrivate);
 

@@ -26,10 +26,13 @@ class PointCloudGesture : public Kits::Gestures::DiscreteGesture
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(PointCloudGesture, Kits::Gestures::DiscreteGesture, "Game", "PointCloudGesture")
     using PointList = Kits::Gestures::PointCloudPointList;
 
+    // Room for a drawn path's usual length before the lists grow.
+    static constexpr int32_t kPointListCapacity = 64;
+
     PointCloudGesture()
     {
-        RawPoints = PointList::New();
-        NormalizedPoints = PointList::New();
+        RawPoints = PointList::New(kPointListCapacity);
+        NormalizedPoints = PointList::New(kPointListCapacity);
     }
 
     MIREL_FIELD(Ref<PointList>, RawPoints);

@@ -293,12 +293,8 @@ Ref<TexturePacker::RectArray> TexturePacker::PackTextures(Ref<MirelEngine::Textu
     Ref<PackedArray> packed;
     for (;;)
     {
-        if (width > maxSize && height > maxSize)
-            return nullptr;
-        // One side over the limit: the bin is packed turned.
-        const bool turned = (width > maxSize) != (height > maxSize);
-        const int32_t binW = int32_t(turned ? height : width);
-        const int32_t binH = int32_t(turned ? width : height);
+        const int32_t binW = int32_t(width);
+        const int32_t binH = int32_t(height);
         packer = SR::New<TexturePacker>(binW, binH, false);
         packed = PackedArray::New(count);
         bool fitted = true;
@@ -331,16 +327,21 @@ Ref<TexturePacker::RectArray> TexturePacker::PackTextures(Ref<MirelEngine::Textu
         }
         if (fitted)
             break;
-        if (binW <= binH)
+        // The shorter side doubles; where that passes the limit the other side doubles instead, and
+        // where both would pass it the textures need a larger atlas than allowed. Packing the bin
+        // turned would keep a side over the limit, so it is never done.
+        const bool widthFirst = binW <= binH;
+        int64_t nextW = widthFirst ? int64_t(binW) * 2 : binW;
+        int64_t nextH = widthFirst ? binH : int64_t(binH) * 2;
+        if (nextW > maxSize || nextH > maxSize)
         {
-            width = int64_t(binW) * 2;
-            height = binH;
+            nextW = widthFirst ? binW : int64_t(binW) * 2;
+            nextH = widthFirst ? int64_t(binH) * 2 : binH;
         }
-        else
-        {
-            width = binW;
-            height = int64_t(binH) * 2;
-        }
+        if (nextW > maxSize || nextH > maxSize)
+            return nullptr;
+        width = nextW;
+        height = nextH;
     }
 
     const int32_t binW = packer->binWidth;

@@ -158,6 +158,16 @@ bool InterThreadStream::HandleWriteOverflow(uint32_t& position, uint32_t& end)
     if (m_Shared.mode != kModeThreaded || end - position > size)
         return false;
 
+    if (m_Writer.readerGone)
+    {
+        // Nobody reads the ring any more: start over at its beginning, over what was written.
+        end -= position;
+        position = 0;
+        m_Writer.position = 0;
+        m_Writer.limit = size;
+        return true;
+    }
+
     if (end > size)
     {
         end -= position;

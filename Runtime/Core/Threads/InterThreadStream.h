@@ -95,6 +95,10 @@ public:
 
     // Makes everything written so far readable and wakes the reader.
     void WriteSubmitData();
+    // The reader has stopped for good (its thread has ended): from now on the writer never waits
+    // for room, and what it writes is dropped. Writer thread only.
+    void AbandonReader() { m_Writer.readerGone = true; }
+    bool IsReaderAbandoned() const { return m_Writer.readerGone; }
     void WriteStreamingData(const void* source, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // --- Reader side ---
@@ -179,6 +183,8 @@ private:
         double waitSeconds = 0.0;
         WaitHook waitHook = nullptr;
         PollHook pollHook = nullptr;
+        // Writer only: set by AbandonReader.
+        bool readerGone = false;
     };
 
     SharedConfig m_Shared;

@@ -127,11 +127,29 @@ GfxDeviceClient::LiveRingScope::~LiveRingScope()
     m_Client.m_Stream = m_Saved;
 }
 
-void GfxDeviceClient::WaitForReply(const char* what)
+bool GfxDeviceClient::WaitForReply(const char* what)
 {
+    if (m_WorkerLost)
+        return false;
     // A worker without its thread never answers; nothing to wait for.
-    if (m_Worker != nullptr && m_Worker->IsThreaded())
-        m_Worker->WaitForReply(what);
+    if (m_Worker == nullptr || !m_Worker->IsThreaded())
+        return true;
+    if (m_Worker->WaitForReply(what))
+        return true;
+    // The worker still holds the command, and with it addresses of the caller's. It is stopped
+    // after it; a worker that answered just too late is waiting for more, and reads the Quit.
+    m_WorkerLost = true;
+    {
+        const LiveRingScope live(*this);
+        Command(kGfxCmd_Quit);
+        Submit();
+    }
+    m_Worker->StopAfterCurrentCommand();
+    m_Stream->AbandonReader();
+    if (m_RecordingDepth > 0 && m_Recorders[0].stream != nullptr)
+        m_Recorders[0].stream->AbandonReader();
+    MIREL_LOG_ERROR("The render worker was stopped; nothing more is drawn");
+    return false;
 }
 
 void GfxDeviceClient::WriteBulkData(const void* data, uint32_t size, bool byPointer)
@@ -508,7 +526,8 @@ void GfxDeviceClient::WaitOnCPUFence(int32_t fence)
 
 void GfxDeviceClient::AcquireContextOwnership()
 {
-    if (!m_Threaded || m_Backend == nullptr)
+    // A stopped worker left the context with this thread for good.
+    if (!m_Threaded || m_Backend == nullptr || m_WorkerLost)
         return;
     if (m_OwnershipCount++ > 0)
         return;
@@ -523,7 +542,7 @@ void GfxDeviceClient::AcquireContextOwnership()
 
 void GfxDeviceClient::ReleaseContextOwnership()
 {
-    if (!m_Threaded || m_Backend == nullptr)
+    if (!m_Threaded || m_Backend == nullptr || m_WorkerLost)
         return;
     if (m_OwnershipCount-- > 1)
         return;
@@ -557,19 +576,18 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t left, int32_t bottom, int32_t wi
 {
     if (!m_Serialising)
         return m_Backend != nullptr && m_Backend->CaptureScreenshot(left, bottom, width, height, rgba32);
-    uint8_t result = 0;
+    m_ReplyResult = 0;
     struct
     {
         int32_t left, bottom, width, height;
         uint64_t destination, result;
     } record{left, bottom, width, height, uint64_t(reinterpret_cast<uintptr_t>(rgba32)),
-             uint64_t(reinterpret_cast<uintptr_t>(&result))};
+             uint64_t(reinterpret_cast<uintptr_t>(&m_ReplyResult))};
     const LiveRingScope live(*this);
     Command(kGfxCmd_CaptureScreenshot);
     Write8(*m_Stream, record);
     Submit();
-    WaitForReply("CaptureScreenshot");
-    return result != 0;
+    return WaitForReply("CaptureScreenshot") && m_ReplyResult != 0;
 }
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
@@ -577,20 +595,19 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t left, int32_t
 {
     if (!m_Serialising)
         return m_Backend != nullptr && m_Backend->ReadbackImage(image, left, bottom, width, height, destX, destY);
-    uint8_t result = 0;
+    m_ReplyResult = 0;
     struct
     {
         uint64_t image;
         int32_t left, bottom, width, height, destX, destY;
         uint64_t result;
     } record{uint64_t(reinterpret_cast<uintptr_t>(&image)), left, bottom, width, height, destX, destY,
-             uint64_t(reinterpret_cast<uintptr_t>(&result))};
+             uint64_t(reinterpret_cast<uintptr_t>(&m_ReplyResult))};
     const LiveRingScope live(*this);
     Command(kGfxCmd_ReadbackImage);
     Write8(*m_Stream, record);
     Submit();
-    WaitForReply("ReadbackImage");
-    return result != 0;
+    return WaitForReply("ReadbackImage") && m_ReplyResult != 0;
 }
 
 void GfxDeviceClient::SetActiveContext(void* context)

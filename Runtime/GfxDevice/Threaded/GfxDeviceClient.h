@@ -291,7 +291,10 @@ private:
     void CreateStreams();
     void Command(uint32_t id);
     void Submit();
-    void WaitForReply(const char* what);
+    // False when the worker did not answer in time: it has then been stopped after the command
+    // in flight (so that nothing it writes outlives the caller's frame) and rendering has ended;
+    // the ring drops what is written from then on. False at once after that.
+    bool WaitForReply(const char* what);
     // While a display list is recorded, commands whose answer the caller waits for, and those
     // that must run once whatever replays follow, go into the live ring for the scope's life: a
     // recorded one would be answered only at a replay.
@@ -329,6 +332,12 @@ private:
     bool m_Wireframe = false;
     bool m_ScissorEnabled = false;
     int32_t m_OwnershipCount = 0;
+    // The worker stopped after a reply it did not give in time (WaitForReply).
+    bool m_WorkerLost = false;
+    // Where the worker writes the answers of the synchronous calls: the client's, not the
+    // caller's stack, which a late answer would outlive.
+    uint8_t m_ReplyResult = 0;
+    GpuProgram* m_ReplyProgram = nullptr;
     // Unsigned so that they wrap as the worker's counters do.
     uint32_t m_FenceCount = 0;
     uint32_t m_PresentCount = 0;

@@ -106,9 +106,9 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* s
     if (!m_Threaded || m_OwnershipCount > 0)
         return m_Backend != nullptr ? m_Backend->CreateGpuProgram(programType, source, output)
                                     : GfxDevice::CreateGpuProgram(programType, source, output);
-    GpuProgram* result = nullptr;
+    m_ReplyProgram = nullptr;
     const CreateGpuProgramRecord record{Address(source), source != nullptr ? uint64_t(std::strlen(source)) : 0u, Address(&output),
-             Address(&result), programType, 0};
+             Address(&m_ReplyProgram), programType, 0};
     // Made now even while a list is recorded: the reply cannot wait for a replay.
     {
         const LiveRingScope live(*this);
@@ -117,8 +117,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* s
         Submit();
     }
     // The reply semaphore orders the worker's store before this read.
-    WaitForReply("CreateGpuProgram");
-    return result;
+    return WaitForReply("CreateGpuProgram") ? m_ReplyProgram : nullptr;
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],

@@ -147,6 +147,8 @@ void GfxDeviceWorker::RunLoop()
 
 bool GfxDeviceWorker::WaitOn(Semaphore& semaphore, const char* what)
 {
+    if (m_Stopped)
+        return false;
 #if defined(MIREL_GFX_WAIT_WITHOUT_LIMIT)
     (void)what;
     semaphore.WaitForSignal();
@@ -156,14 +158,31 @@ bool GfxDeviceWorker::WaitOn(Semaphore& semaphore, const char* what)
         return true;
     MIREL_LOG_ERROR("The render worker did not answer %s within %g s (last command: %d)", what, m_WaitReportSeconds,
                     int(GetLastCommandId()));
-    MIREL_ASSERT(!"render worker wait timed out");
     return false;
 #endif
 }
 
-void GfxDeviceWorker::WaitForReply(const char* what)
+bool GfxDeviceWorker::WaitForReply(const char* what)
 {
-    WaitOn(m_ReplySemaphore, what);
+    return WaitOn(m_ReplySemaphore, what);
+}
+
+void GfxDeviceWorker::StopAfterCurrentCommand()
+{
+    m_Broken.store(true);
+    m_Stopped = true;
+    if (m_Thread == nullptr)
+        return;
+    // Without a limit: whatever the worker still writes (a reply, the caller's pixels) must land
+    // before the caller returns.
+    m_Thread->WaitForExit(false);
+    MIREL_DELETE(m_Thread, kMemGfxThread);
+    m_Thread = nullptr;
+    if (m_Backend != nullptr)
+    {
+        m_Backend->AcquireContextOwnership();
+        SetRealGfxDeviceThreadOwner();
+    }
 }
 
 void GfxDeviceWorker::WaitForPresent()

@@ -50,10 +50,13 @@ public:
     // then it waits as long as it takes.
     static constexpr double kWaitReportSeconds = 10.0;
 
-    // The client's waits. In development builds a wait of more than the limit (kWaitReportSeconds
-    // unless set) reports what it waited for and fails (an assert) instead of hanging; what: the
-    // command or event awaited.
-    void WaitForReply(const char* what = "reply");
+    // The client's waits. A wait of more than the limit (kWaitReportSeconds unless set) reports
+    // what it waited for and gives up instead of hanging; what: the command or event awaited. A
+    // slow driver is not a broken program, so it asserts nothing. WaitForReply is false when it
+    // gave up: the worker may still be performing the command, which the caller must then end
+    // with StopAfterCurrentCommand before its frame goes. A worker whose thread has been stopped
+    // answers no wait.
+    bool WaitForReply(const char* what = "reply");
     void WaitForPresent();
     // Returns once the fence-th InsertCPUFence has run (signed difference: counters may wrap).
     void WaitForCPUFence(int32_t fence);
@@ -61,6 +64,13 @@ public:
     // The wait limit; tests lower it. Only while no wait runs.
     void SetWaitReportSeconds(double seconds) { m_WaitReportSeconds = seconds; }
     double GetWaitReportSeconds() const { return m_WaitReportSeconds; }
+
+    // Marks the stream broken, so that the worker stops after the command it is performing (or
+    // at the next one it reads), waits for its thread to end and takes the backend's context on
+    // the calling thread. From then on the worker performs nothing and answers no wait. The
+    // caller has written and submitted a command after the one it waited for, so that a worker
+    // that answered late and went on to wait for more reads it and stops. The client's thread.
+    void StopAfterCurrentCommand();
 
     GfxDevice* GetBackend() const { return m_Backend; }
     bool IsThreaded() const { return m_Thread != nullptr; }
@@ -146,4 +156,6 @@ private:
     double m_WaitReportSeconds = kWaitReportSeconds;
     bool m_Quit = false;
     std::atomic<bool> m_Broken{false};
+    // The client's thread only: StopAfterCurrentCommand has run.
+    bool m_Stopped = false;
 };

@@ -348,4 +348,28 @@ TEST_F(SetterComponentsServiceTest, InviteSettersTakeTheirFalseBranchWithTheServ
     screen->ReportActiveScene();
     EXPECT_EQ(TakeLog().find("Exception"), std::string::npos);
 }
+// The invite settings carry their fields' tooltips.
+TEST_F(SetterComponentsServiceTest, InviteSettingsFieldsCarryTheirTooltips)
+{
+    struct Case
+    {
+        const char* field;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {"inviteImage", "Image to add to the invite message - READ/WRITE MUST BE ENABLED IN THE IMPORT SETTINGS!"},
+        {"subject", "Text of the Invite Message Header or Subject!"},
+        {"windowTitle", "The title of the window to invite friends. Can be set via other scripts for loca for example."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        const Mirel::ScriptRuntime::FieldRecord* field =
+            Mirel::ScriptRuntime::RuntimeApiClassGetFieldFromName(Tarnwell::InviteFriendsWrapper::StaticClass(), c.field);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->attributes.size(), 1u);
+        auto* tooltip = static_cast<MirelEngine::TooltipAttribute*>(field->attributes[0].create());
+        EXPECT_EQ(tooltip->tooltip->ToUTF8(), c.tooltip);
+    }
+}
 } // namespace

@@ -199,6 +199,14 @@ TEST_F(PointCloudRecognizerTest, ATemplateIsPreparedOnce)
     EXPECT_FALSE(recognizer->FindTemplate(line).IsNull());
 }
 
+TEST_F(PointCloudRecognizerTest, AGesturesPointListsStartWithRoomForSixtyFourPoints)
+{
+    Ref<PointCloudGesture> gesture = Mirel::ScriptRuntime::New<PointCloudGesture>();
+    EXPECT_EQ(gesture->RawPoints->get_Capacity(), 64);
+    EXPECT_EQ(gesture->NormalizedPoints->get_Capacity(), 64);
+    EXPECT_EQ(gesture->RawPoints->get_Count(), 0);
+}
+
 // Every point of one cloud at the origin and every point of the other at (r, 0): each taken
 // distance is r, and the weights 1 - k/n sum to (n + 1) / 2, so both directions give 16.5 r.
 // Clouds of unequal size match as far as the smaller one goes.

@@ -156,9 +156,6 @@ TEST_F(TexturePackerTest, TexturesPackIntoTheSmallestAtlasThatHoldsThem)
         {{{4, 4}}, 2, 64, "4x4", "(0,0,1,1)"},
         {{{2, 2}}, 1, 64, "4x4", "(0,0,0.5,0.5)"},
         {{{2, 2}, {0, 0}, {2, 2}}, 0, 64, "4x4", "(0,0,0.5,0.5)(0,0,0,0)(0,0.5,0.5,0.5)"},
-        // The second 5 x 5 fits nowhere at 8 x 8: a restart at 16 x 8, whose long side is over the
-        // limit of 8, packs the bin turned.
-        {{{5, 5}, {5, 5}}, 0, 8, "8x16", "(0,0,0.625,0.3125)(0,0.3125,0.625,0.3125)"},
         {{{5, 5}, {5, 5}}, 0, 16, "16x8", "(0,0,0.3125,0.625)(0.3125,0,0.3125,0.625)"},
     };
     for (const Case& c : cases)
@@ -207,6 +204,10 @@ TEST_F(TexturePackerTest, TexturesNeedingAnAtlasOverTheLimitLeaveItUntouched)
     EXPECT_TRUE(TexturePacker::PackTextures(atlas, Textures({Filled(9, 9, ME::Color{1, 1, 1, 1})}), 0, 8).IsNull());
     EXPECT_TRUE(TexturePacker::PackTextures(
                     atlas, Textures({Filled(3, 3, ME::Color{1, 1, 1, 1}), Filled(3, 3, ME::Color{1, 1, 1, 1})}), 0, 4)
+                    .IsNull());
+    // The second 5 x 5 fits nowhere at 8 x 8, and any larger atlas has a side over the limit of 8.
+    EXPECT_TRUE(TexturePacker::PackTextures(
+                    atlas, Textures({Filled(5, 5, ME::Color{1, 1, 1, 1}), Filled(5, 5, ME::Color{1, 1, 1, 1})}), 0, 8)
                     .IsNull());
     EXPECT_EQ(atlas->get_width(), 2);
     EXPECT_EQ(atlas->get_height(), 2);

@@ -118,6 +118,25 @@ TEST_F(MergeUtilities, AnAssetForARenderersOwnMaterials)
     TakeLog();
     EXPECT_EQ(uneven->MaterialRectMap()->Count(), 0);
     EXPECT_EQ(CountOf(TakeLog(), "lists differ"), 1u);
+
+    // A material listed twice, and two missing materials: the first rectangle of each, one warning.
+    Ref<ME::Material> shared(SR::New<ME::Material>(Ref<ME::Shader>()));
+    Ref<AtlasResultAsset> repeated = AtlasWithRect(ME::RectCtor(0, 0, 1, 1));
+    repeated->bakedMaterials = ME::Material::MaterialArray::New(4);
+    (*repeated->bakedMaterials)[0] = shared;
+    (*repeated->bakedMaterials)[2] = shared;
+    repeated->bakedMaterialRects = AtlasResultAsset::RectArray::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+        (*repeated->bakedMaterialRects)[i] = ME::RectCtor(float(i), 0, 1, 1);
+    Ref<AtlasResultAsset::RectMap> map = repeated->MaterialRectMap();
+    EXPECT_EQ(map->Count(), 2);
+    EXPECT_TRUE(map->Get(shared) == ME::RectCtor(0, 0, 1, 1));
+    EXPECT_TRUE(map->Get(Ref<ME::Material>()) == ME::RectCtor(1, 0, 1, 1));
+    EXPECT_EQ(CountOf(TakeLog(), "more than once"), 1u);
+    // The description names the missing materials and a missing list gives the headings alone.
+    EXPECT_EQ(CountOf(repeated->Describe()->ToUTF8(), "  - null\n"), 3u);
+    repeated->bakedMaterials = nullptr;
+    EXPECT_EQ(repeated->Describe()->ToUTF8(), "Shaders of the baked materials:\nBaked materials:\n");
 }
 
 TEST_F(MergeUtilities, TheAdapterFillsMissingExtraUvsAndOwnBones)

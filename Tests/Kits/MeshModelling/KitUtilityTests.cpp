@@ -1,6 +1,7 @@
 #include "Kits/MeshModelling/KitUtility.h"
 #include "Kits/MeshModelling/MeshMath.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "ScriptAPI/Graphics/MeshFilter.h"
 #include "Tests/Kits/MeshModelling/MeshModellingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,62 @@ TEST_F(KitUtilityTest, NullArraysAndBadIndicesRaiseTheRuntimesErrors)
     EXPECT_THROW(KitUtility::AppendRange(none, ArrayOf<int32_t>({1})), Mirel::ScriptRuntime::ManagedException);
     EXPECT_THROW(KitUtility::RemoveAt(ArrayOf<int32_t>({1, 2}), 2), Mirel::ScriptRuntime::ManagedException);
     EXPECT_THROW(KitUtility::RemoveAt(ArrayOf<int32_t>({}), 0), Mirel::ScriptRuntime::ManagedException);
+}
+
+// Each object's own components, in object order; a child's are not asked.
+TEST_F(KitUtilityTest, ComponentsInObjectsAppendsEachObjectsOwnInObjectOrder)
+{
+    namespace ME = MirelEngine;
+    using Objects = Mirel::ScriptRuntime::ManagedArray<Ref<ME::GameObject>>;
+    using Transforms = Mirel::ScriptRuntime::ManagedArray<Ref<ME::Transform>>;
+    Ref<ME::GameObject> a = MakeGameObject("A");
+    Ref<ME::GameObject> b = MakeGameObject("B");
+    Ref<ME::GameObject> c = MakeGameObject("C");
+    Ref<ME::GameObject> child = MakeGameObject("Child", c);
+    Ref<ME::MeshFilter> filterA = Mirel::ScriptRuntime::RefCast<ME::MeshFilter>(a->AddComponent(Mirel::ScriptRuntime::TypeOf<ME::MeshFilter>()));
+    Ref<ME::MeshFilter> filterC = Mirel::ScriptRuntime::RefCast<ME::MeshFilter>(c->AddComponent(Mirel::ScriptRuntime::TypeOf<ME::MeshFilter>()));
+    child->AddComponent(Mirel::ScriptRuntime::TypeOf<ME::MeshFilter>());
+    auto names = [](auto found) {
+        std::vector<std::string> result;
+        for (const auto& component : *found)
+            result.push_back(component->get_gameObject()->get_name()->ToUTF8());
+        return result;
+    };
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        std::vector<Ref<ME::GameObject>> objects;
+        Names filters;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{b}, {}},
+        {{c, b, a}, {"C", "A"}},
+        {{a, a}, {"A", "A"}},
+    };
+    for (const Case& k : cases)
+    {
+        Ref<Objects> objects = Objects::New(int32_t(k.objects.size()));
+        Ref<Transforms> transforms = Transforms::New(int32_t(k.objects.size()));
+        for (size_t i = 0; i < k.objects.size(); ++i)
+        {
+            (*objects)[int32_t(i)] = k.objects[i];
+            (*transforms)[int32_t(i)] = k.objects[i]->get_transform();
+        }
+        EXPECT_EQ(names(KitUtility::ComponentsInObjects<ME::MeshFilter>(objects)), k.filters);
+        EXPECT_EQ(names(KitUtility::ComponentsInObjects<ME::MeshFilter>(transforms)), k.filters);
+    }
+    // Every component kind at once: the transform first, then the filter.
+    Ref<Mirel::ScriptRuntime::ManagedArray<Ref<ME::Component>>> all = KitUtility::ComponentsInObjects<ME::Component>(a);
+    ASSERT_EQ(all->GetLength(), 2);
+    EXPECT_TRUE((*all)[1].Get() == filterA.Get());
+    EXPECT_EQ(KitUtility::ComponentsInObjects<ME::MeshFilter>(c)->GetLength(), 1);
+    EXPECT_TRUE((*KitUtility::ComponentsInObjects<ME::MeshFilter>(c))[0].Get() == filterC.Get());
+    // A null array or entry raises the null-reference error.
+    EXPECT_THROW(KitUtility::ComponentsInObjects<ME::MeshFilter>(Ref<Objects>()), Mirel::ScriptRuntime::ManagedException);
+    EXPECT_THROW(KitUtility::ComponentsInObjects<ME::MeshFilter>(Objects::New(1)), Mirel::ScriptRuntime::ManagedException);
+    EXPECT_THROW(KitUtility::ComponentsInObjects<ME::MeshFilter>(Ref<ME::GameObject>()),
+                 Mirel::ScriptRuntime::ManagedException);
 }
 
 TEST_F(KitUtilityTest, MaxOfTakesTheLaterOfEqualsAndMinOfTheEarlier)

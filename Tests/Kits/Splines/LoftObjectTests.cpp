@@ -246,6 +246,18 @@ TEST_F(LoftObjectPathFrame, PlacesTheSectionAlongTheCurve)
     const Vector3 direct = loft->GetPathFrame(closed, true, 0.2f, 1.0f).Matrix4x4MultiplyPoint3x4(Vector3{});
     EXPECT_TRUE(Near(wrapped, direct));
 
+    // By knot, an open path's alpha is a fraction of its segments: at 0.8 of three knots the frame
+    // sits on the last segment, not on the last knot, and past the end it goes on straight.
+    Ref<Spline> bent = Polyline({Vector3{0, 0, 0}, Vector3{10, 0, 0}, Vector3{10, 0, 10}});
+    EXPECT_TRUE(Near(loft->GetPathFrame(bent, false, 0.8f, 1.0f).Matrix4x4MultiplyPoint3x4(Vector3{}),
+                     bent->InterpSegment(1, 0.6f), 1e-3f));
+    EXPECT_TRUE(Near(loft->GetPathFrame(bent, false, 1.0f, 1.0f).Matrix4x4MultiplyPoint3x4(Vector3{}),
+                     Vector3{10, 0, 10}, 1e-3f));
+    EXPECT_TRUE(Near(loft->GetPathFrame(bent, false, 1.2f, 1.0f).Matrix4x4MultiplyPoint3x4(Vector3{}),
+                     Vector3{10, 0, 10} + ME::Vector3NormalizeStatic(Vector3{10, 0, 10} - bent->InterpSegment(1, 0.98f)) *
+                                              (0.2f * bent->length),
+                     1e-2f));
+
     // Two equal points give no direction: the last rotation stays.
     Ref<Spline> still = Polyline({Vector3{1, 1, 1}, Vector3{1, 1, 1}});
     still->length = 1.0f;

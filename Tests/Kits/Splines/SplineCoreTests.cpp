@@ -153,6 +153,38 @@ TEST_F(SplineLookups, ByKnotCountsKnotsOnOpenSplines)
     EXPECT_EQ(s->KnotDistance(0, 5), 0.0f);
 }
 
+TEST_F(SplineLookups, ByKnotReadsAFractionOfTheKnotsOrOfTheSegments)
+{
+    struct Case
+    {
+        bool closed;
+        KnotAlpha reading;
+        float alpha;
+        int32_t segment;
+        float t;
+    };
+    const Case cases[] = {
+        {false, KnotAlpha::OfKnots, 0.5f, 1, 0.5f},    {false, KnotAlpha::OfKnots, 0.8f, 2, 0.4f},
+        {false, KnotAlpha::OfKnots, 1.0f, 2, 1.0f},    {false, KnotAlpha::OfSegments, 0.5f, 1, 0.0f},
+        {false, KnotAlpha::OfSegments, 0.8f, 1, 0.6f}, {false, KnotAlpha::OfSegments, 1.0f, 1, 1.0f},
+        {true, KnotAlpha::OfKnots, 0.8f, 2, 0.4f},     {true, KnotAlpha::OfSegments, 0.8f, 2, 0.4f},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<Spline> s = Polyline({{0, 0, 0}, {2, 0, 0}, {2, 4, 0}}, c.closed);
+        int32_t segment = -1;
+        float t = -1.0f;
+        s->LocateByKnot(c.alpha, segment, t, c.reading);
+        EXPECT_EQ(segment, c.segment) << c.closed << " " << int(c.reading) << " " << c.alpha;
+        EXPECT_NEAR(t, c.t, 1e-5f) << c.closed << " " << int(c.reading) << " " << c.alpha;
+    }
+    int32_t segment = -1;
+    float t = -1.0f;
+    Polyline({{1, 1, 1}})->LocateByKnot(0.5f, segment, t, KnotAlpha::OfSegments);
+    EXPECT_EQ(segment, 0);
+    EXPECT_EQ(t, 0.0f);
+}
+
 TEST_F(SplineLookups, DegenerateLengthsAndTheSingleKnotLoop)
 {
     Ref<Spline> empty(SR::New<Spline>());
@@ -165,6 +197,31 @@ TEST_F(SplineLookups, DegenerateLengthsAndTheSingleKnotLoop)
     EXPECT_GT(loop->CalculateLength(), 0.0f);
     EXPECT_EQ(loop->Knot(0)->lengthAtEnd, loop->length);
     EXPECT_EQ(loop->Knot(0)->sampleLengths->GetLength(), 11);
+}
+
+TEST_F(SplineLookups, CoincidentKnotsGiveFinitePoints)
+{
+    // Two knots on one point make a segment of no length, which is read as its start.
+    for (bool constantSpeed : {false, true})
+    {
+        for (bool closed : {false, true})
+        {
+            Ref<Spline> s = Polyline({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, closed);
+            s->constantSpeed = constantSpeed;
+            s->CalculateLength();
+            EXPECT_NEAR(s->length, closed ? 2.0f : 1.0f, 1e-4f);
+            int32_t knot = -1;
+            for (float alpha : {0.0f, 0.25f, 0.5f, 1.0f})
+            {
+                const Vector3 p = s->Interpolate(true, knot, alpha);
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                    << "constant speed " << constantSpeed << " closed " << closed << " at " << alpha;
+                EXPECT_TRUE(std::isfinite(s->TwistAt(alpha)));
+            }
+            EXPECT_TRUE(Near(s->Interpolate(true, knot, 0.0f), Vector3{0, 0, 0}));
+            EXPECT_TRUE(Near(s->Interpolate(true, knot, closed ? 0.25f : 0.5f), Vector3{0.5f, 0, 0}, 1e-3f));
+        }
+    }
 }
 
 TEST_F(SplineLookups, ExtendedReadsContinueStraightOrWrap)

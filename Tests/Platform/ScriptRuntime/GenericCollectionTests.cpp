@@ -375,6 +375,23 @@ TEST_F(ScriptRuntimeGenericCollections, InterlockedOperationsReturnTheClassLibra
 
 // Sorting by a comparison: descending as well as ascending, with elements that survive collections
 // run by the comparison itself, and without leaving the list when the comparison contradicts itself.
+TEST_F(ScriptRuntimeGenericCollections, AListMadeWithACapacityGrowsOnlyPastIt)
+{
+    using Numbers = List<int32_t>;
+    EXPECT_EQ(Numbers::New()->get_Capacity(), 0);
+    Ref<Numbers> numbers = Numbers::New(64);
+    EXPECT_EQ(numbers->get_Capacity(), 64);
+    EXPECT_EQ(numbers->get_Count(), 0);
+    for (int32_t i = 0; i < 64; ++i)
+        numbers->Add(i);
+    EXPECT_EQ(numbers->get_Capacity(), 64);
+    numbers->Add(64);
+    EXPECT_EQ(numbers->get_Capacity(), 128);
+    EXPECT_EQ((*numbers)[64], 64);
+    EXPECT_EQ(Numbers::New(0)->get_Capacity(), 0);
+    EXPECT_THROW(Numbers::New(-1), ManagedException);
+}
+
 TEST_F(ScriptRuntimeGenericCollections, ListSortsByAComparison)
 {
     using Numbers = List<int32_t>;

@@ -445,8 +445,8 @@ TEST_F(ScriptRuntimeMetadata, ThreadsMeetingAClassFirstSeeItWhole)
     MeetAtOnce<Dictionary<int16_t, Settings>, Ref<TestGame::Settings>>(8);
     MeetAtOnce<Dictionary<uint16_t, Settings>, int16_t>(8);
     MeetAtOnce<Dictionary<int8_t, Settings>, uint16_t>(8);
-    MeetAtOnce<List<Settings>, int8_t>(6);
-    MeetAtOnce<List<Ref<List<Settings>>>, uint8_t>(6);
+    MeetAtOnce<List<Settings>, int8_t>(7);
+    MeetAtOnce<List<Ref<List<Settings>>>, uint8_t>(7);
     MeetAtOnce<Dictionary<Settings, Ref<List<Settings>>>, uint64_t>(8);
 }
 

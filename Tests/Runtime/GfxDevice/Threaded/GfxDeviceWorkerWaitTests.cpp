@@ -1,6 +1,7 @@
 // The waits of the device client on its render worker: an answer within the limit passes quietly;
-// none reports what was awaited and fails the wait instead of hanging. The limit is lowered here
-// so that no wait lasts long.
+// none reports what was awaited and fails the wait instead of hanging, and a synchronous call
+// given up stops the worker after the command it holds before the caller goes on. The limit is
+// lowered here so that no wait lasts long.
 #include "Runtime/Core/Diagnostics/Assert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/InterThreadStream.h"
@@ -12,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -61,6 +66,27 @@ GfxDevice* MakeStallingDevice(int32_t renderer)
 {
     g_Device = MIREL_NEW(StallingDevice, kMemGfxDevice, renderer);
     return g_Device;
+}
+
+constexpr auto kSlowReadback = std::chrono::milliseconds(300);
+
+// A device whose screenshot arrives well after the lowered limit, and then fills the caller's
+// pixels.
+class SlowReadbackDevice : public RecordingGfxDevice
+{
+public:
+    using RecordingGfxDevice::RecordingGfxDevice;
+    bool CaptureScreenshot(int32_t, int32_t, int32_t width, int32_t height, uint8_t* rgba32) override
+    {
+        std::this_thread::sleep_for(kSlowReadback);
+        std::memset(rgba32, 0xAB, size_t(width) * size_t(height) * 4);
+        return true;
+    }
+};
+
+GfxDevice* MakeSlowReadbackDevice(int32_t renderer)
+{
+    return MIREL_NEW(SlowReadbackDevice, kMemGfxDevice, renderer);
 }
 
 double SecondsOf(const std::function<void()>& run)
@@ -126,7 +152,8 @@ TEST_F(GfxDeviceWorkerWait, WaitsWithoutAnswerReportWhatTheyAwaitedAndGiveUp)
         const double seconds = SecondsOf([&] { c.wait(*m_Worker); });
         EXPECT_GE(seconds, kShortLimit * 0.9);
         EXPECT_LT(seconds, 1.0);
-        EXPECT_EQ(g_WaitAsserts.load(), 1);
+        // A slow driver is not a broken program: reported, not asserted.
+        EXPECT_EQ(g_WaitAsserts.load(), 0);
         EXPECT_NE(log.Text().find(std::string("The render worker did not answer ") + c.awaited +
                                   " within 0.05 s (last command: "),
                   std::string::npos)
@@ -166,14 +193,51 @@ TEST_F(GfxDeviceWorkerWait, ClientsSynchronousCallReportsTheCommandItAwaits)
     ASSERT_NE(g_Device, nullptr);
     client->GetWorker()->SetWaitReportSeconds(kShortLimit);
     g_Device->Stall();
+    // Let go well after the limit: the given-up call waits for the worker to end its command.
+    std::thread releaser([] {
+        std::this_thread::sleep_for(kSlowReadback);
+        g_Device->Release();
+    });
     {
         LogCapture log;
-        client->FinishRendering();
-        EXPECT_EQ(g_WaitAsserts.load(), 1);
+        const double seconds = SecondsOf([&] { client->FinishRendering(); });
+        EXPECT_GE(seconds, 0.25);
+        EXPECT_EQ(g_WaitAsserts.load(), 0);
         EXPECT_NE(log.Text().find("The render worker did not answer FinishRendering within 0.05 s"), std::string::npos)
             << log.Text();
+        EXPECT_NE(log.Text().find("The render worker was stopped; nothing more is drawn"), std::string::npos)
+            << log.Text();
     }
-    // Let go, the worker finishes and the client shuts it down.
-    g_Device->Release();
+    releaser.join();
+    // The worker is gone: further answers fail at once, and commands no longer fill the ring.
+    uint8_t pixel[4] = {};
+    EXPECT_LT(SecondsOf([&] { EXPECT_FALSE(client->CaptureScreenshot(0, 0, 1, 1, pixel)); }), kShortLimit);
+    for (int i = 0; i < 100000; ++i)
+        client->SetWireframe(i % 2 == 0);
+    client->FinishRendering();
+}
+
+TEST_F(GfxDeviceWorkerWait, AReadbackAnsweredLateLandsBeforeTheCallReturns)
+{
+    {
+        LogCapture quiet;
+        m_Client = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxClientThreaded, &MakeSlowReadbackDevice);
+    }
+    auto* client = dynamic_cast<GfxDeviceClient*>(m_Client);
+    ASSERT_NE(client, nullptr);
+    client->GetWorker()->SetWaitReportSeconds(kShortLimit);
+    LogCapture log;
+    // The caller's pixels are freed as soon as the call returns; a worker that wrote them later
+    // would write freed memory (and over the marks written after the call).
+    auto pixels = std::make_unique<std::vector<uint8_t>>(64 * 4, uint8_t(0));
+    std::vector<uint8_t>* watched = pixels.get();
+    EXPECT_FALSE(client->CaptureScreenshot(0, 0, 8, 8, watched->data()));
+    EXPECT_EQ((*watched)[0], 0xAB) << "the worker finished with the caller's pixels before the call returned";
+    std::fill(watched->begin(), watched->end(), uint8_t(0x11));
+    std::this_thread::sleep_for(kSlowReadback + std::chrono::milliseconds(100));
+    EXPECT_EQ((*watched)[0], 0x11);
+    pixels.reset();
+    EXPECT_NE(log.Text().find("did not answer CaptureScreenshot"), std::string::npos) << log.Text();
+    EXPECT_EQ(g_WaitAsserts.load(), 0);
 }
 } // namespace
