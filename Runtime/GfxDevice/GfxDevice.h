@@ -257,7 +257,9 @@ public:
     virtual void UploadTexture3D(TextureId texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
                                  int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(TextureId texture) = 0;
-    // The tile size in pixels; {1, 1} where nothing is sparse.
+    // The tile size in pixels; {1, 1} where nothing is sparse. The device client carries it as its
+    // synchronous QueryTextureUpload command, and the tile upload below as UploadTextureSubDataRaw
+    // (null data releases the tile's pages).
     virtual std::pair<int32_t, int32_t> CreateSparseTexture(TextureId /*texture*/, int32_t /*width*/,
                                                             int32_t /*height*/, int32_t /*format*/,
                                                             int32_t /*mipCount*/)

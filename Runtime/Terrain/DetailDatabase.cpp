@@ -55,7 +55,7 @@ void LogAgainst(const TerrainData* owner, const char* message)
 
 DetailDatabase::DetailDatabase(TerrainData* owner, TreeDatabase* trees)
     : m_Owner(owner), m_Trees(trees), m_DetailPrototypes(kMemTerrain),
-      m_RandomRotations(kMemTerrain), m_PreloadTextureAtlasData(kMemTerrain)
+      m_RandomRotations(kMemTerrain), m_PreloadTextureAtlasData(kMemTerrain), m_PreloadedRects(kMemGfxThread)
 {
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -74,12 +75,14 @@ struct DetailPrototype
 };
 
 // The stored detail record of one terrain data; its record also carries the tree lists of the
-// same asset's tree database. Owned by its terrain data; main thread (filled on the loading
-// thread).
+// same asset's tree database. Owned by its terrain data; main thread, except the transfers and
+// PrepareAfterLoadThreaded (the loading thread, on an asset no other thread sees yet).
 class DetailDatabase
 {
 public:
     DetailDatabase(TerrainData* owner, TreeDatabase* trees);
+    // Deletes an atlas packed on the loading thread that the main thread never took over.
+    ~DetailDatabase();
     DetailDatabase(const DetailDatabase&) = delete;
     DetailDatabase& operator=(const DetailDatabase&) = delete;
 
@@ -98,6 +101,7 @@ public:
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
     const dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+    dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
 
     // After load, before anything is sized by the stored counts: a patch list that is not
     // patch count^2 long, or a patch whose object counts are not its layers x samples^2, is
@@ -120,6 +124,14 @@ public:
 
     // Destroys the atlas.
     void Cleanup();
+    // Loading thread: marks the prototypes dirty and packs the preloaded atlas textures.
+    void PrepareAfterLoadThreaded();
+    // Loading thread: when every preloaded atlas texture is alive or already read, they are packed
+    // into a new atlas without an id and without upload, kept with their rectangles for
+    // RefreshPrototypes; otherwise nothing (the main thread packs the atlas).
+    void BuildAtlasFromPreloadedData();
+    // Whether an atlas packed on the loading thread waits for RefreshPrototypes.
+    bool HasPreloadedAtlas() const { return m_PreloadedAtlas != nullptr; }
     void InitializeAfterLoad() { RefreshPrototypes(); }
     void SetPrototypesDirty() { m_PrototypesDirty = true; }
     void UpdateIfDirty()
@@ -127,7 +139,8 @@ public:
         if (m_PrototypesDirty)
             RefreshPrototypes();
     }
-    // The prototypes' source meshes, and their textures packed into the atlas (UVs remapped).
+    // The prototypes' source meshes, and their textures packed into the atlas (UVs remapped); an
+    // atlas packed on the loading thread is taken over (id, upload) with its rectangles instead.
     void RefreshPrototypes();
     // Removes patch layers whose prototype index is out of range, one error per index.
     void CheckConsistency();
@@ -146,6 +159,9 @@ public:
 
 private:
     void SetupPrototypeMeshes(std::vector<Texture2D*>& textures);
+    static void PackAtlas(Texture2D& atlas, const std::vector<Texture2D*>& textures, Rectf* rects, bool upload);
+    void RemapPrototypeUVs(const Rectf* rects, size_t count);
+    void DropPreloadedAtlas();
     void GeneratePatchMesh(Mesh& mesh, int32_t x, int32_t z, const Vector3f& size, int32_t mode, float density,
                            int32_t vertices, int32_t indices);
     bool PatchAgreesWithLayers(const DetailPatch& patch) const;
@@ -166,5 +182,8 @@ private:
 
     bool m_PrototypesDirty = true;
     KeptObject<Texture2D> m_Atlas;
+    // Packed on the loading thread: no id until RefreshPrototypes takes it over.
+    Texture2D* m_PreloadedAtlas = nullptr;
+    dynamic_array<Rectf> m_PreloadedRects;
     std::vector<DetailSourceMesh> m_SourceMeshes;
 };

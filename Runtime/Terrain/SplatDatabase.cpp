@@ -11,6 +11,7 @@
 #include "Runtime/Misc/ColorSpace.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Vegetation/KeptObject.h"
 #include "Runtime/Textures/Texture2D.h"
 
 #include <algorithm>
@@ -88,13 +89,14 @@ SplatDatabase::~SplatDatabase()
 
 bool SplatDatabase::ForgetDestroyedMaps()
 {
+    // A map still without an id was made on the loading thread; only this database holds it.
     bool forgot = false;
-    if (m_BaseMap != nullptr && DereferenceInstanceID(m_BaseMapID) != m_BaseMap)
+    if (m_BaseMap != nullptr && m_BaseMapID != 0 && DereferenceInstanceID(m_BaseMapID) != m_BaseMap)
     {
         m_BaseMap = nullptr;
         forgot = true;
     }
-    if (m_MetallicMap != nullptr && DereferenceInstanceID(m_MetallicMapID) != m_MetallicMap)
+    if (m_MetallicMap != nullptr && m_MetallicMapID != 0 && DereferenceInstanceID(m_MetallicMapID) != m_MetallicMap)
     {
         m_MetallicMap = nullptr;
         forgot = true;
@@ -106,12 +108,19 @@ bool SplatDatabase::ForgetDestroyedMaps()
 void SplatDatabase::Cleanup()
 {
     ForgetDestroyedMaps();
-    if (m_BaseMap != nullptr)
-        DestroySingleObject(m_BaseMap);
-    if (m_MetallicMap != nullptr)
-        DestroySingleObject(m_MetallicMap);
+    for (Texture2D* map : {m_BaseMap, m_MetallicMap})
+    {
+        if (map == nullptr)
+            continue;
+        if (map->GetInstanceID() == 0)
+            DeleteObjectMemory(map);
+        else
+            DestroySingleObject(map);
+    }
     m_BaseMap = nullptr;
     m_MetallicMap = nullptr;
+    m_BaseMapID = 0;
+    m_MetallicMapID = 0;
 }
 
 void SplatDatabase::SetBaseMapResolution(int32_t resolution)
@@ -121,18 +130,53 @@ void SplatDatabase::SetBaseMapResolution(int32_t resolution)
     m_BaseMapResolution = resolution;
 }
 
+Texture2D* SplatDatabase::FindTexture(InstanceID instanceID, bool loadingThread)
+{
+    Object* object = loadingThread ? InstanceIDToObject(instanceID, kInstanceIDToObjectThreadSafe)
+                                   : DereferenceInstanceID(instanceID);
+    return object != nullptr && IsDerivedFrom(*object, Texture2D::kClassID) ? static_cast<Texture2D*>(object) : nullptr;
+}
+
 Texture2D* SplatDatabase::GetAlphaTexture(int32_t index) const
 {
     if (index < 0 || index >= int32_t(m_AlphaTextures.size()))
         return nullptr;
-    Object* object = DereferenceInstanceID(m_AlphaTextures[size_t(index)].GetInstanceID());
-    return object != nullptr && IsDerivedFrom(*object, Texture2D::kClassID) ? static_cast<Texture2D*>(object) : nullptr;
+    return FindTexture(m_AlphaTextures[size_t(index)].GetInstanceID(), false);
 }
 
 void SplatDatabase::InitializeAfterLoad()
 {
     CreateMissingAlphaTextures();
-    RecalculateBaseMap();
+    // Maps blended on the loading thread are kept unless something has changed them since (an
+    // alpha texture made just now marks them dirty): then they are blended again.
+    if (m_BaseMap == nullptr || m_BaseMapID != 0 || m_BaseMapDirty)
+        RecalculateBaseMap();
+    else
+        UploadBaseMaps();
+}
+
+void SplatDatabase::AdoptLoadedMaps()
+{
+    for (auto [map, id] : {std::pair<Texture2D*, int32_t*>{m_BaseMap, &m_BaseMapID}, {m_MetallicMap, &m_MetallicMapID}})
+    {
+        if (map == nullptr || *id != 0)
+            continue;
+        Object::AssignNewInstanceId(*map);
+        *id = map->GetInstanceID();
+        map->SetHideFlags(kHiddenRuntimeObject);
+    }
+}
+
+void SplatDatabase::UploadBaseMaps()
+{
+    AdoptLoadedMaps();
+    for (Texture2D* map : {m_BaseMap, m_MetallicMap})
+    {
+        if (map == nullptr)
+            continue;
+        map->SetWrapMode(kClampWrap);
+        map->InitializeAfterLoad(0);
+    }
 }
 
 void SplatDatabase::UpdateBaseMapIfDirty()
@@ -146,7 +190,7 @@ Texture2D* SplatDatabase::GetBaseMap()
 {
     if (ForgetDestroyedMaps() || m_ColorSpace != GetActiveColorSpace())
         RecalculateBaseMap();
-    return m_BaseMap;
+    return m_BaseMapID != 0 ? m_BaseMap : nullptr;
 }
 
 Texture2D* SplatDatabase::GetMetallicMap() const
@@ -222,11 +266,11 @@ void SplatDatabase::CreateMissingAlphaTextures()
     }
 }
 
-void SplatDatabase::ReadAlphamaps(dynamic_array<uint8_t>& weights)
+void SplatDatabase::ReadAlphamaps(dynamic_array<uint8_t>& weights, bool loadingThread)
 {
     for (int32_t i = 0; i < int32_t(m_AlphaTextures.size()); ++i)
     {
-        const Texture2D* texture = GetAlphaTexture(i);
+        const Texture2D* texture = FindTexture(m_AlphaTextures[size_t(i)].GetInstanceID(), loadingThread);
         if (texture == nullptr)
         {
             LogFor(m_Owner, kLogError, "splatdatabase alphamap %d is null", i);
@@ -253,7 +297,7 @@ void SplatDatabase::ReadAlphamaps(dynamic_array<uint8_t>& weights)
     dynamic_array<ColorRGBA32> texels(kMemTempAlloc);
     for (size_t i = 0; i < m_AlphaTextures.size(); ++i)
     {
-        const Texture2D* texture = GetAlphaTexture(int32_t(i));
+        const Texture2D* texture = FindTexture(m_AlphaTextures[i].GetInstanceID(), loadingThread);
         const bool valid = texture != nullptr && size_t(texture->GetWidth()) == r && size_t(texture->GetHeight()) == r;
         texels.resize(r * r, ColorRGBA32());
         if (!valid || !texture->GetPixels32(0, texels.data(), int32_t(texels.size())))
@@ -271,33 +315,55 @@ void SplatDatabase::ReadAlphamaps(dynamic_array<uint8_t>& weights)
     }
 }
 
-bool SplatDatabase::PrepareMap(Texture2D*& map, int32_t& mapID, int32_t side)
+bool SplatDatabase::PrepareMap(Texture2D*& map, int32_t& mapID, int32_t side, bool loadingThread)
 {
     if (map != nullptr && map->GetWidth() == side && map->GetHeight() == side && map->GetFormat() == kTexFormatRGBA32 &&
         (map->GetMipmapCount() > 1) == (side > 1))
         return true;
     if (map == nullptr)
     {
-        map = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        // The loading thread's map has no id until the main thread adopts it (AdoptLoadedMaps).
+        map = loadingThread
+                  ? MakeObjectOutsideIdMap<Texture2D>(kMemBaseObject)
+                  : static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         if (map == nullptr)
             return false;
         map->ResetToDefaults();
-        map->SetHideFlags(kHiddenRuntimeObject);
+        if (!loadingThread)
+            map->SetHideFlags(kHiddenRuntimeObject);
         mapID = map->GetInstanceID();
     }
     if (!map->ResizeChecked(side, side, kTexFormatRGBA32, true))
         return false;
-    map->SetWrapMode(kClampWrap);
+    // Wrap settings reach the device; the loading thread's maps get theirs when uploaded.
+    if (!loadingThread)
+        map->SetWrapMode(kClampWrap);
     return true;
 }
 
-void SplatDatabase::RecalculateBaseMap()
+void SplatDatabase::RecalculateBaseMap(bool loadingThread)
 {
+    if (loadingThread)
+    {
+        // Only what is alive or already read is used: a texture still to be read leaves the maps
+        // dirty for the main thread.
+        for (const SplatPrototype& layer : m_Splats)
+            if (FindTexture(layer.texture.GetInstanceID(), true) == nullptr)
+                return;
+        for (const PPtr<Texture2D>& alpha : m_AlphaTextures)
+            if (FindTexture(alpha.GetInstanceID(), true) == nullptr)
+                return;
+    }
     const int32_t u = std::max(m_BaseMapResolution, 1);
     const int32_t r = std::max(m_AlphamapResolution, 1);
     const int32_t m = std::max(std::min(r, u / 4), 1);
-    ForgetDestroyedMaps();
-    if (!PrepareMap(m_BaseMap, m_BaseMapID, u) || !PrepareMap(m_MetallicMap, m_MetallicMapID, m))
+    if (!loadingThread)
+    {
+        ForgetDestroyedMaps();
+        AdoptLoadedMaps();
+    }
+    if (!PrepareMap(m_BaseMap, m_BaseMapID, u, loadingThread) ||
+        !PrepareMap(m_MetallicMap, m_MetallicMapID, m, loadingThread))
     {
         LogFor(m_Owner, kLogError, "Unable to create base map");
         return;
@@ -311,9 +377,7 @@ void SplatDatabase::RecalculateBaseMap()
     {
         const SplatPrototype& layer = m_Splats[i];
         LayerSampler& sampler = samplers[i];
-        Object* object = DereferenceInstanceID(layer.texture.GetInstanceID());
-        const Texture2D* texture =
-            object != nullptr && IsDerivedFrom(*object, Texture2D::kClassID) ? static_cast<Texture2D*>(object) : nullptr;
+        const Texture2D* texture = FindTexture(layer.texture.GetInstanceID(), loadingThread);
         if (texture == nullptr)
         {
             LogFor(m_Owner, kLogError, "TerrainData is missing splat texture %d.", int32_t(i));
@@ -351,11 +415,14 @@ void SplatDatabase::RecalculateBaseMap()
         sampler.z = (uint32_t(int64_t(layer.tileOffset.y / layer.tileSize.y * float(h) * 65536.0f)) + sampler.zStep / 2) &
                     sampler.zMask;
     }
-    m_BaseMap->SetStoredColorSpace(anyLinearTexture ? 1 : 0);
+    if (loadingThread)
+        m_BaseMap->SetStoredColorSpaceNoDirty(anyLinearTexture ? 1 : 0);
+    else
+        m_BaseMap->SetStoredColorSpace(anyLinearTexture ? 1 : 0);
     const bool linear = anyLinearTexture && GetActiveColorSpace() == 1;
 
     dynamic_array<uint8_t> weights(kMemTempAlloc);
-    ReadAlphamaps(weights);
+    ReadAlphamaps(weights, loadingThread);
     const size_t alphaSide = size_t(std::max(m_AlphamapResolution, 1));
 
     dynamic_array<ColorRGBA32> base(kMemTempAlloc);
@@ -434,8 +501,16 @@ void SplatDatabase::RecalculateBaseMap()
             }
     }
     m_MetallicMap->SetPixels32(0, metallic.data(), int32_t(metallic.size()));
-    m_BaseMap->ApplyWithOptions(true, false);
-    m_MetallicMap->ApplyWithOptions(true, false);
+    if (loadingThread)
+    {
+        m_BaseMap->UpdateMips();
+        m_MetallicMap->UpdateMips();
+    }
+    else
+    {
+        m_BaseMap->ApplyWithOptions(true, false);
+        m_MetallicMap->ApplyWithOptions(true, false);
+    }
     m_ColorSpace = GetActiveColorSpace();
     m_BaseMapDirty = false;
 }

@@ -34,7 +34,9 @@ struct SplatPrototype
 // Owned by its terrain data. The base map (RGBA32, smoothness in alpha) and the metallic map are
 // made here, hidden, and destroyed by Cleanup; they are regenerated at the next
 // UpdateBaseMapIfDirty after a change and whenever the active colour space differs from the one
-// they were built for. Main thread.
+// they were built for. Main thread, except PrepareAfterLoadThreaded (the loading thread, on an
+// asset no other thread sees yet): the maps it blends stay without instance ids and unuploaded
+// until InitializeAfterLoad.
 class SplatDatabase
 {
 public:
@@ -58,7 +60,11 @@ public:
     int32_t GetBaseMapResolution() const { return m_BaseMapResolution; }
     void SetBaseMapResolution(int32_t resolution);
 
-    // After load: missing alpha textures are made, then the base maps.
+    // Loading thread: the maps are blended when every layer and alpha texture is already loaded;
+    // otherwise nothing changes and the work stays for InitializeAfterLoad (the maps stay dirty).
+    void PrepareAfterLoadThreaded() { RecalculateBaseMap(true); }
+    // After load: missing alpha textures are made, then the base maps are blended, or (blended on
+    // the loading thread) given their ids and uploaded.
     void InitializeAfterLoad();
     void Cleanup();
     void UpdateBaseMapIfDirty();
@@ -76,13 +82,22 @@ public:
 
     // ceil(layers / 4) alpha textures, the first all weight on layer 0, the others none.
     void CreateMissingAlphaTextures();
-    // r * r * layers bytes: byte[t * layers + l] is layer l's weight at texel t.
-    void ReadAlphamaps(dynamic_array<uint8_t>& weights);
-    void RecalculateBaseMap();
+    // r * r * layers bytes: byte[t * layers + l] is layer l's weight at texel t. On the loading
+    // thread the textures are looked up without loading anything.
+    void ReadAlphamaps(dynamic_array<uint8_t>& weights, bool loadingThread = false);
+    // On the loading thread: nothing unless every texture resolves, and neither ids nor uploads.
+    void RecalculateBaseMap(bool loadingThread = false);
+    // Gives maps blended on the loading thread their ids, then uploads both.
+    void UploadBaseMaps();
 
 private:
     Texture2D* CreateAlphaTexture(const uint8_t rgba[4]);
-    bool PrepareMap(Texture2D*& map, int32_t& mapID, int32_t side);
+    bool PrepareMap(Texture2D*& map, int32_t& mapID, int32_t side, bool loadingThread);
+    // The texture the id names: the main thread's dereference, or on the loading thread the
+    // lookup that finds only objects alive or already read (never loads).
+    static Texture2D* FindTexture(InstanceID instanceID, bool loadingThread);
+    // Maps made on the loading thread enter the id map, hidden.
+    void AdoptLoadedMaps();
     // The maps are objects of their own, which the engine's final clean-up may destroy before their
     // owner: one that is gone is forgotten (and made again when next needed), never touched.
     // Whether one was.
@@ -95,6 +110,7 @@ private:
     int32_t m_BaseMapResolution = 512;
     Texture2D* m_BaseMap = nullptr;
     Texture2D* m_MetallicMap = nullptr;
+    // 0 while a map made on the loading thread waits for AdoptLoadedMaps.
     int32_t m_BaseMapID = 0;
     int32_t m_MetallicMapID = 0;
     int32_t m_ColorSpace = -1;

@@ -24,6 +24,13 @@ void TerrainData::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
+void TerrainData::PrepareAfterLoadThreaded()
+{
+    Super::PrepareAfterLoadThreaded();
+    m_SplatDatabase.PrepareAfterLoadThreaded();
+    m_DetailDatabase.PrepareAfterLoadThreaded();
+}
+
 void TerrainData::InitializeAfterLoad(int awakeMode)
 {
     Super::InitializeAfterLoad(awakeMode);

@@ -49,6 +49,9 @@ public:
 
     // The users hear WillBeDestroyed.
     void CleanupBeforeDestroy() override;
+    // Loading thread: the base maps and the preloaded detail atlas are made from textures already
+    // read; whatever cannot be is left for InitializeAfterLoad.
+    void PrepareAfterLoadThreaded() override;
     // The users hear RenderersReset, then the heightmap builds its physics height field.
     void InitializeAfterLoad(int awakeMode) override;
     // The heightmap's resolution and tables, the trees' prototype indices and the detail patch

@@ -394,6 +394,49 @@ void GfxDeviceClient::DeleteTexture(TextureId texture)
         MIREL_FORWARD(DeleteTexture(texture));
 }
 
+std::pair<int32_t, int32_t> GfxDeviceClient::CreateSparseTexture(TextureId texture, int32_t width, int32_t height,
+                                                                 int32_t format, int32_t mipCount)
+{
+    if (!m_Serialising)
+        return m_Backend != nullptr ? m_Backend->CreateSparseTexture(texture, width, height, format, mipCount)
+                                    : GfxDevice::CreateSparseTexture(texture, width, height, format, mipCount);
+    m_ReplyTileSize[0] = 1;
+    m_ReplyTileSize[1] = 1;
+    // The sixth word is reserved (0).
+    struct
+    {
+        uint32_t words[6];
+        uint64_t result;
+    } record{{uint32_t(texture), uint32_t(width), uint32_t(height), uint32_t(format), uint32_t(mipCount), 0},
+             uint64_t(reinterpret_cast<uintptr_t>(m_ReplyTileSize))};
+    const LiveRingScope live(*this);
+    Command(kGfxCmd_QueryTextureUpload);
+    Write8(*m_Stream, record);
+    Submit();
+    if (!WaitForReply("QueryTextureUpload"))
+        return {1, 1};
+    return {int32_t(m_ReplyTileSize[0]), int32_t(m_ReplyTileSize[1])};
+}
+
+void GfxDeviceClient::UploadSparseTextureTile(TextureId texture, int32_t tileX, int32_t tileY, int32_t mip,
+                                              const uint8_t* data, size_t size, int32_t rowPitch)
+{
+    if (!m_Serialising)
+    {
+        MIREL_FORWARD(UploadSparseTextureTile(texture, tileX, tileY, mip, data, size, rowPitch));
+        return;
+    }
+    // Without data nothing follows the record (the tile's pages are released).
+    const uint32_t bytes = data != nullptr ? uint32_t(size) : 0;
+    const uint32_t record[6] = {uint32_t(texture), uint32_t(tileX), uint32_t(tileY), uint32_t(mip),
+                                bytes,             uint32_t(rowPitch)};
+    Command(kGfxCmd_UploadTextureSubDataRaw);
+    WriteBytes(*m_Stream, record, sizeof(record));
+    if (bytes != 0)
+        WriteBulkData(data, bytes, false);
+    Submit();
+}
+
 void GfxDeviceClient::ProcessAsyncUploads(int32_t timeSliceMs, int32_t budget)
 {
     if (m_Serialising)

@@ -119,6 +119,12 @@ public:
     void UploadTexture3D(TextureId texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
                          int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureId texture) override;
+    // Serialised: synchronous, the tile size is the worker's answer ({1, 1} when it gives none).
+    std::pair<int32_t, int32_t> CreateSparseTexture(TextureId texture, int32_t width, int32_t height, int32_t format,
+                                                    int32_t mipCount) override;
+    // Serialised: the tile's bytes are copied into the stream.
+    void UploadSparseTextureTile(TextureId texture, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data,
+                                 size_t size, int32_t rowPitch) override;
     bool ResetsStatsAfterFrame() const override;
     void BeginFrame() override;
     void EndFrame() override;
@@ -338,6 +344,7 @@ private:
     // caller's stack, which a late answer would outlive.
     uint8_t m_ReplyResult = 0;
     GpuProgram* m_ReplyProgram = nullptr;
+    uint32_t m_ReplyTileSize[2] = {1, 1};
     // Unsigned so that they wrap as the worker's counters do.
     uint32_t m_FenceCount = 0;
     uint32_t m_PresentCount = 0;

@@ -347,6 +347,33 @@ void GfxDeviceWorker::ExecuteKnownCommand(uint32_t id, InterThreadStream& stream
         stream.ReadReleaseData();
         break;
     }
+    case kGfxCmd_QueryTextureUpload:
+    {
+        struct
+        {
+            uint32_t words[6];
+            uint64_t result;
+        } r = Read8<decltype(r)>(stream);
+        const auto [tileWidth, tileHeight] = device.CreateSparseTexture(
+            r.words[0], int32_t(r.words[1]), int32_t(r.words[2]), int32_t(r.words[3]), int32_t(r.words[4]));
+        uint32_t* result = reinterpret_cast<uint32_t*>(uintptr_t(r.result));
+        result[0] = uint32_t(tileWidth);
+        result[1] = uint32_t(tileHeight);
+        stream.ReadReleaseData();
+        Reply();
+        break;
+    }
+    case kGfxCmd_UploadTextureSubDataRaw:
+    {
+        uint32_t f[6];
+        std::memcpy(f, ReadBytes(stream, 24), sizeof(f));
+        const void* data = f[4] != 0 ? ReadDataBlock(stream, f[4], false, m_Depth != 0, m_Staging) : nullptr;
+        device.UploadSparseTextureTile(f[0], int32_t(f[1]), int32_t(f[2]), int32_t(f[3]),
+                                       static_cast<const uint8_t*>(data), f[4], int32_t(f[5]));
+        std::vector<uint8_t>().swap(m_Staging);
+        stream.ReadReleaseData();
+        break;
+    }
     case kGfxCmd_UploadTextureCube:
     {
         uint32_t f[8];

@@ -121,9 +121,75 @@ Texture2D* DetailDatabase::GetAtlas() const
     return m_Atlas.Get();
 }
 
+DetailDatabase::~DetailDatabase()
+{
+    DropPreloadedAtlas();
+}
+
 void DetailDatabase::Cleanup()
 {
     m_Atlas.Destroy();
+    DropPreloadedAtlas();
+}
+
+void DetailDatabase::DropPreloadedAtlas()
+{
+    // Outside the id map: only this database knows it.
+    DeleteObjectMemory(m_PreloadedAtlas);
+    m_PreloadedAtlas = nullptr;
+    m_PreloadedRects = dynamic_array<Rectf>(kMemGfxThread);
+}
+
+void DetailDatabase::PackAtlas(Texture2D& atlas, const std::vector<Texture2D*>& textures, Rectf* rects, bool upload)
+{
+    const bool sRGB = std::any_of(textures.begin(), textures.end(),
+                                  [](const Texture2D* t) { return t != nullptr && t->GetStoredColorSpace() != 0; });
+    atlas.SetStoredColorSpaceNoDirty(sRGB ? 1 : 0);
+    if (!textures.empty())
+        Texture2D::PackTextures(atlas, 2048, int32_t(textures.size()), textures.data(), rects, 0, upload, false);
+}
+
+void DetailDatabase::RemapPrototypeUVs(const Rectf* rects, size_t count)
+{
+    for (size_t i = 0; i < m_SourceMeshes.size() && i < count; ++i)
+    {
+        const Rectf& r = rects[i];
+        for (Vector2f& uv : m_SourceMeshes[i].uvs)
+            uv = Vector2f(r.x + r.width * uv.x, r.y + r.height * uv.y);
+    }
+}
+
+void DetailDatabase::PrepareAfterLoadThreaded()
+{
+    m_PrototypesDirty = true;
+    BuildAtlasFromPreloadedData();
+}
+
+void DetailDatabase::BuildAtlasFromPreloadedData()
+{
+    if (m_PreloadTextureAtlasData.empty())
+        return;
+    std::vector<Texture2D*> textures(m_PreloadTextureAtlasData.size(), nullptr);
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        // Never a load from here: a texture not yet read leaves the packing to the main thread.
+        Object* object = InstanceIDToObject(m_PreloadTextureAtlasData[i].GetInstanceID(), kInstanceIDToObjectThreadSafe);
+        if (object == nullptr || !IsDerivedFrom(*object, Texture2D::kClassID))
+            return;
+        textures[i] = static_cast<Texture2D*>(object);
+    }
+    DropPreloadedAtlas();
+    if (!m_PreloadedRects.resize(textures.size(), Rectf()))
+        return;
+    Texture2D* atlas = MakeObjectOutsideIdMap<Texture2D>(kMemBaseObject);
+    if (atlas == nullptr)
+        return;
+    // Made as the main thread makes its atlas, so that both pack the same pixels.
+    atlas->ResetToDefaults();
+    atlas->ResizeChecked(2, 2, kAtlasFormatARGB32, true);
+    atlas->SetHideFlags(kHiddenRuntimeObject);
+    PackAtlas(*atlas, textures, m_PreloadedRects.data(), false);
+    m_PreloadedAtlas = atlas;
 }
 
 void DetailDatabase::SetupPrototypeMeshes(std::vector<Texture2D*>& textures)
@@ -194,6 +260,26 @@ void DetailDatabase::RefreshPrototypes()
 {
     std::vector<Texture2D*> textures;
     SetupPrototypeMeshes(textures);
+    // One rectangle per prototype, or the preloaded list is not this asset's prototypes: packed
+    // again here.
+    if (m_PreloadedAtlas != nullptr && m_PreloadedRects.size() != m_SourceMeshes.size())
+        DropPreloadedAtlas();
+    if (m_PreloadedAtlas != nullptr)
+    {
+        Texture2D* atlas = m_PreloadedAtlas;
+        m_PreloadedAtlas = nullptr;
+        m_Atlas.Destroy();
+        Object::AssignNewInstanceId(*atlas);
+        m_Atlas.Reset(atlas);
+        atlas->SetWrapMode(kWrapClamp);
+        RemapPrototypeUVs(m_PreloadedRects.data(), m_PreloadedRects.size());
+        m_PreloadedRects = dynamic_array<Rectf>(kMemGfxThread);
+        // The upload the main thread's packing makes.
+        atlas->UpdateMips();
+        atlas->InitializeAfterLoad(0);
+        m_PrototypesDirty = false;
+        return;
+    }
     Texture2D* atlas = m_Atlas.Get();
     if (atlas == nullptr)
     {
@@ -204,18 +290,9 @@ void DetailDatabase::RefreshPrototypes()
         atlas->SetWrapMode(kWrapClamp);
         m_Atlas.Reset(atlas);
     }
-    const bool sRGB = std::any_of(textures.begin(), textures.end(),
-                                  [](const Texture2D* t) { return t != nullptr && t->GetStoredColorSpace() != 0; });
-    atlas->SetStoredColorSpaceNoDirty(sRGB ? 1 : 0);
     std::vector<Rectf> rects(textures.size());
-    if (!textures.empty())
-        Texture2D::PackTextures(*atlas, 2048, int32_t(textures.size()), textures.data(), rects.data(), 0, true, false);
-    for (size_t i = 0; i < m_SourceMeshes.size(); ++i)
-    {
-        const Rectf& r = rects[i];
-        for (Vector2f& uv : m_SourceMeshes[i].uvs)
-            uv = Vector2f(r.x + r.width * uv.x, r.y + r.height * uv.y);
-    }
+    PackAtlas(*atlas, textures, rects.data(), true);
+    RemapPrototypeUVs(rects.data(), rects.size());
     m_PrototypesDirty = false;
 }
 

@@ -4,9 +4,27 @@
 // player's final clean-up destroys every object, these included, possibly before their owner, so
 // the owner destroys (or uses) one only while its id still names it. Main thread.
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Serialize/PPtr.h"
+
+// An object made on the loading thread for an asset being loaded: outside the id map and without an
+// instance id, so that nothing else can find it before the main thread adopts it
+// (Object::AssignNewInstanceId) or deletes it (DeleteObjectMemory). Null when the class cannot be
+// made.
+template <class T>
+T* MakeObjectOutsideIdMap(MemoryLabel label)
+{
+    const ClassRecord* record = FindClassRecord(T::kClassID);
+    if (record == nullptr || record->factory == nullptr)
+        return nullptr;
+    Object* object = record->factory(label, kCreateObjectFromLoadingThread);
+    if (object == nullptr)
+        return nullptr;
+    object->SetClassBits();
+    return static_cast<T*>(object);
+}
 
 template <class T>
 class KeptObject

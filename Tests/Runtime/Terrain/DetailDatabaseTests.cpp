@@ -123,6 +123,47 @@ TEST_F(DetailDatabaseTest, QuadPrototypeIsAUnitQuadOnItsBottomEdgeInTheAtlas)
     EXPECT_EQ(quad.uvs[2], Vector2f(1, 1));
 }
 
+// The loading thread packs the preload list when every entry is a texture; after load the atlas
+// is taken over when it holds one rectangle per prototype, and packed again from the prototypes'
+// own textures when it does not.
+TEST_F(DetailDatabaseTest, APreloadedAtlasIsTakenOverOnlyWhenItHoldsOneRectanglePerPrototype)
+{
+    Texture2D* other = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    other->ResetToDefaults();
+    other->ResizeChecked(16, 16, 5, false);
+    AddQuadPrototype(DetailDatabase::kGrassMode);
+    struct Case
+    {
+        const char* name;
+        std::vector<InstanceID> preload;
+        bool packedOnTheLoadingThread;
+        // The atlas holds the second texture too.
+        bool holdsOther;
+    };
+    const Case cases[] = {
+        {"the prototype's texture", {m_Texture->GetInstanceID()}, true, false},
+        {"another texture for the one prototype", {other->GetInstanceID()}, true, true},
+        {"one rectangle too many", {m_Texture->GetInstanceID(), other->GetInstanceID()}, true, false},
+        {"an entry that is no texture", {m_Texture->GetInstanceID(), m_Data->GetInstanceID()}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Details().GetPreloadTextureAtlasData().clear();
+        for (const InstanceID id : c.preload)
+            Details().GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(id));
+        Details().PrepareAfterLoadThreaded();
+        EXPECT_EQ(Details().HasPreloadedAtlas(), c.packedOnTheLoadingThread);
+        Details().UpdateIfDirty();
+        EXPECT_FALSE(Details().HasPreloadedAtlas());
+        const Texture2D* atlas = Details().GetAtlas();
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_NE(atlas->GetInstanceID(), 0);
+        EXPECT_EQ(atlas->GetWidth(), c.holdsOther ? 16 : 4);
+    }
+    DestroySingleObject(other);
+}
+
 TEST_F(DetailDatabaseTest, ThePatchMeshIsTheSameWhateverTheOrderOfBuilding)
 {
     AddQuadPrototype(DetailDatabase::kGrassMode);

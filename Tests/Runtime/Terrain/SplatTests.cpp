@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -210,6 +211,45 @@ TEST_F(SplatDatabaseTest, LoadMakesTheAlphaTexturesAndBaseMapsBeforeTheUsersHear
     EXPECT_FALSE(database().IsBaseMapDirty());
     ASSERT_NE(database().GetMetallicMap(), nullptr);
     EXPECT_EQ(database().GetMetallicMap()->GetWidth(), 4);
+}
+
+// On the loading thread the maps are blended only from textures already there, and are handed out
+// once the load gave them ids; an alpha texture the load makes afterwards has them blended again.
+TEST_F(SplatDatabaseTest, MapsBlendedOnTheLoadingThreadWaitForTheirIdsAndFollowAlphaTexturesMadeAfter)
+{
+    auto* layer = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    objects.push_back(layer);
+    layer->ResetToDefaults();
+    ASSERT_TRUE(layer->ResizeChecked(4, 4, kTexFormatRGBA32, false));
+    const std::vector<ColorRGBA32> colour(16, ColorRGBA32(200, 100, 50, 255));
+    layer->SetPixels32(0, colour.data(), 16);
+    AddLayers(1);
+
+    // A layer texture that is not there leaves everything to the main thread.
+    database().PrepareAfterLoadThreaded();
+    EXPECT_TRUE(database().IsBaseMapDirty());
+    EXPECT_EQ(database().GetMetallicMap(), nullptr);
+
+    database().GetSplatPrototypes()[0].texture = PPtr<Texture2D>(layer->GetInstanceID());
+    database().PrepareAfterLoadThreaded();
+    EXPECT_FALSE(database().IsBaseMapDirty());
+    EXPECT_EQ(database().GetBaseMap(), nullptr) << "no id before the load is set up";
+    EXPECT_EQ(database().GetMetallicMap(), nullptr);
+
+    // The load makes the missing alpha texture (all weight on the layer): blended anew, not the
+    // weightless maps of the loading thread.
+    data->InitializeAfterLoad(0);
+    ASSERT_EQ(database().GetAlphaTextureCount(), 1);
+    objects.push_back(database().GetAlphaTexture(0));
+    EXPECT_FALSE(database().IsBaseMapDirty());
+    Texture2D* base = database().GetBaseMap();
+    ASSERT_NE(base, nullptr);
+    EXPECT_NE(base->GetInstanceID(), 0);
+    EXPECT_EQ(DereferenceInstanceID(base->GetInstanceID()), base);
+    EXPECT_EQ(base->GetHideFlags(), 61u);
+    ASSERT_NE(database().GetMetallicMap(), nullptr);
+    // (c * 255) >> 8 per channel.
+    EXPECT_EQ(Pixels(*base)[0], ColorRGBA32(199, 99, 49, 254));
 }
 
 // Five layers give two pass materials; the second clears the layers it lacks; with no layers

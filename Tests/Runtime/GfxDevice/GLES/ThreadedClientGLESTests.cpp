@@ -6,11 +6,14 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Image/ImageBuffer.h"
 #include "Runtime/Image/ImageSize.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include "GLESTestSupport.h"
 #include "HeadlessGLESPlatform.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -69,6 +72,99 @@ protected:
         return pixels;
     }
 };
+
+// A sparse texture of 8 x 8 made through the device given, one tile uploaded with a colour of
+// its own and read back from the backend's texture: the tile size, and the texel at the tile's
+// corner.
+struct SparseTileResult
+{
+    std::pair<int32_t, int32_t> tile;
+    std::vector<uint8_t> texel;
+};
+
+SparseTileResult UploadSparseTile(GfxDevice& device, GfxDeviceGLES& backend, GfxDeviceClient* client)
+{
+    constexpr int32_t kSide = 8;
+    SparseTileResult result;
+    const TextureId id = backend.CreateTextureID();
+    result.tile = device.CreateSparseTexture(id, kSide, kSide, kTexFormatRGBA32, 1);
+    const int32_t tileWidth = std::clamp(result.tile.first, 1, kSide);
+    const int32_t tileHeight = std::clamp(result.tile.second, 1, kSide);
+    // The second tile across when there is one, else the first.
+    const int32_t tileX = tileWidth < kSide ? 1 : 0;
+    std::vector<uint8_t> pixels(size_t(tileWidth) * size_t(tileHeight) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = 40;
+        pixels[i + 1] = 120;
+        pixels[i + 2] = 200;
+        pixels[i + 3] = 255;
+    }
+    device.UploadSparseTextureTile(id, tileX, 0, 0, pixels.data(), pixels.size(), tileWidth * 4);
+    // The bytes were copied: what the caller does with its buffer afterwards does not travel.
+    std::fill(pixels.begin(), pixels.end(), uint8_t(0));
+    device.FinishRendering();
+
+    if (client != nullptr)
+        client->AcquireContextOwnership();
+    GLCallLayerGLES& layer = backend.GetCallLayer();
+    const TextureGLES* texture = backend.FindTexture(id);
+    EXPECT_NE(texture, nullptr);
+    if (texture != nullptr)
+    {
+        GLuint framebuffer = 0;
+        layer.gl.GenFramebuffers(1, &framebuffer);
+        layer.gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        layer.gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->texture, 0);
+        EXPECT_EQ(layer.gl.CheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        result.texel.assign(4, 0);
+        layer.gl.ReadPixels(tileX * tileWidth, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, result.texel.data());
+        layer.gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        layer.gl.DeleteFramebuffers(1, &framebuffer);
+        backend.GetFramebufferManager().MarkMustRebind();
+    }
+    backend.DeleteTexture(id);
+    if (client != nullptr)
+        client->ReleaseContextOwnership();
+    return result;
+}
+
+// The tile size is the backend's answer, waited for, and the tile's bytes reach the texture, on
+// the render worker as on the calling thread.
+TEST_F(ThreadedClientGLES, SparseTileSizeAndTileUploadAreTheDirectOnes)
+{
+    if (!MakeContext(3))
+        GTEST_SKIP() << "no OpenGL ES 3 context";
+    g_Context = Mirel::Host::GetCurrentGLContext();
+    InstallMovingGLESPlatform(g_Context);
+    if (GetTextureIdMap() == nullptr)
+        CreateTextureIdMap();
+
+    GfxDevice* direct = MakeGLES(kGfxRendererOpenGLES3x);
+    ASSERT_NE(direct, nullptr);
+    SetGfxDevice(direct);
+    const SparseTileResult expected = UploadSparseTile(*direct, *static_cast<GfxDeviceGLES*>(direct), nullptr);
+    SetGfxDevice(nullptr);
+    MIREL_DELETE(direct, kMemGfxDevice);
+    ASSERT_EQ(expected.texel, (std::vector<uint8_t>{40, 120, 200, 255}));
+
+    GfxDevice* device = nullptr;
+    {
+        LogCapture quiet;
+        device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxClientThreaded, &MakeGLES);
+    }
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(client->GetWorker()->IsThreaded());
+    SetGfxDevice(client);
+    const SparseTileResult threaded =
+        UploadSparseTile(*client, *static_cast<GfxDeviceGLES*>(client->GetBackendDevice()), client);
+    SetGfxDevice(nullptr);
+    MIREL_DELETE(device, kMemGfxDevice);
+    EXPECT_EQ(Mirel::Host::GetCurrentGLContext(), g_Context);
+    EXPECT_EQ(threaded.tile, expected.tile);
+    EXPECT_EQ(threaded.texel, expected.texel);
+}
 
 TEST_F(ThreadedClientGLES, ThreadedFrameReadsBackTheDirectPixels)
 {

@@ -25,6 +25,25 @@ GfxDevice* MakeTableBackend(int32_t renderer)
     return g_ClientBackend;
 }
 
+// A backend whose sparse tiles are not single texels, so that its answer is told from the default.
+class TiledBackend : public ObjectMakingGfxDevice
+{
+public:
+    using ObjectMakingGfxDevice::ObjectMakingGfxDevice;
+    std::pair<int32_t, int32_t> CreateSparseTexture(TextureId texture, int32_t width, int32_t height, int32_t format,
+                                                    int32_t mipCount) override
+    {
+        ObjectMakingGfxDevice::CreateSparseTexture(texture, width, height, format, mipCount);
+        return {width / 2, height / 4};
+    }
+};
+
+GfxDevice* MakeTiledBackend(int32_t renderer)
+{
+    g_ClientBackend = MIREL_NEW(TiledBackend, kMemGfxDevice, renderer);
+    return g_ClientBackend;
+}
+
 // Data the worker drops its reference to.
 class SharedBlock : public ThreadSharedObject
 {
@@ -309,6 +328,11 @@ std::vector<Operation> Operations()
          [](C& c) { c.client.UploadTextureCube(8, c.bytes, 24, 4, 1, 4, 1, 0, 0); }},
         {"UploadTexture3D", Family::E, "UploadTexture3D",
          [](C& c) { c.client.UploadTexture3D(9, c.bytes, 32, 2, 2, 2, 4, 1, 0); }},
+        // Sparse textures: the tile size is waited for; a tile's bytes are copied.
+        {"CreateSparseTexture", Family::S, "CreateSparseTexture",
+         [](C& c) { c.client.CreateSparseTexture(10, 256, 256, 4, 1); }},
+        {"UploadSparseTextureTile", Family::S, "UploadSparseTextureTile",
+         [](C& c) { c.client.UploadSparseTextureTile(10, 1, 0, 0, c.bytes, 64, 16); }},
         // Declarations, draws, batching statistics, shared data, skinning and dynamic geometry.
         {"GetVertexDeclaration", Family::T, "GetVertexDeclaration",
          [](C& c) {
@@ -537,5 +561,22 @@ TEST_F(GfxDeviceOperationTable, WithoutAWorkerThreadEveryOperationReachesTheBack
         Backend().ClearCalls();
     }
     DropContext(context);
+}
+
+// The tile size is the backend's answer whichever way the call travels: waited for from the render
+// worker, asked on the calling thread while it holds the backend, or forwarded without a worker.
+TEST_F(GfxDeviceOperationTable, TheSparseTileSizeIsTheBackendsAnswerThreadedAndDirect)
+{
+    const std::pair<int32_t, int32_t> expected{128, 128};
+    for (const uint32_t flags : {uint32_t(kGfxClientThreaded), uint32_t(0)})
+    {
+        SCOPED_TRACE(flags);
+        GfxDeviceClient& client = Make(flags, &MakeTiledBackend);
+        EXPECT_EQ(client.CreateSparseTexture(3, 256, 512, 4, 1), expected);
+        client.AcquireContextOwnership();
+        EXPECT_EQ(client.CreateSparseTexture(4, 256, 512, 4, 1), expected);
+        client.ReleaseContextOwnership();
+        client.FinishRendering();
+    }
 }
 } // namespace
