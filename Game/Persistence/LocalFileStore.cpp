@@ -616,18 +616,10 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
             Ref<ReplaceHook> hook = BeforeReplace;
             if (!hook.IsNull())
                 hook->Invoke(temporaryPath());
-            // Exchanged with a plain target of its own, which so becomes the kept copy under the
-            // kept copy's name (the one it replaces goes); anything else at the target's name
-            // (nothing yet, a link, a folder, a file with further names) is renamed over, as is any
-            // target where the system cannot exchange.
-            if (IsOwnPlainFile(folder.value, leaf) &&
-                ::renameat2(folder.value, temporary.c_str(), folder.value, leaf.c_str(), RENAME_EXCHANGE) == 0)
-            {
-                // The new content is in place: a kept copy that cannot take the name is dropped.
-                if (::renameat(folder.value, temporary.c_str(), folder.value, KeptCopyName(leaf).c_str()) != 0)
-                    ::unlinkat(folder.value, temporary.c_str(), 0);
-            }
-            else if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
+            // Renamed over whatever is at the target's name (nothing yet, the last save, a link or a
+            // file with further names, none of them written into), so the write's file becomes the
+            // save and nothing of it is left beside it; a failed rename leaves the old file in place.
+            if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
                 RaiseLastError([&] { return targetPath; });
         }
         catch (...)
@@ -636,6 +628,9 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
             throw;
         }
     }
+    // The copy that earlier builds kept of the content each write replaced (read by nothing, and
+    // meant to live only until the next write) goes now.
+    ::unlinkat(folder.value, KeptCopyName(leaf).c_str(), 0);
     // The rename is durable only once the folder's entries are on the disk. Some file systems
     // cannot flush a folder; their renames are ordered anyway.
     if (::fsync(folder.value) != 0 && errno != EINVAL && errno != ENOTSUP)

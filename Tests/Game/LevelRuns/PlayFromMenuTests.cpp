@@ -304,6 +304,38 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelMovesThePlayersStatisticsAndAnAchievemen
         << journal;
 }
 
+// The run saved the profile and the level's bridge many times over: the save folder holds the
+// saves alone, no temporary file of a write (nor a copy of what a write replaced) beside them.
+TEST_F(PlayFromMenu, HeadlessTheSavesLeaveNoTemporaryFileBesideThem)
+{
+    const HeadlessPlay& play = Headless();
+    ASSERT_TRUE(play.folder.made);
+    if (play.run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(play.run.status, 0) << play.run.log;
+    const std::filesystem::path documents = UserDataOf(play.folder.path, "headless") / "Mirel" / "Documents";
+    ASSERT_TRUE(std::filesystem::exists(documents / Game::Persistence::ProfileStore::kProfileFileName));
+    std::vector<std::string> saves;
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(documents))
+    {
+        const std::string name = entry.path().filename().string();
+        static constexpr const char* kWriteSuffixes[] = {".tmp", ".new", ".lock"};
+        const bool temporary = std::any_of(std::begin(kWriteSuffixes), std::end(kWriteSuffixes), [&](const char* suffix) {
+            const size_t length = std::strlen(suffix);
+            return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
+        });
+        (temporary ? temporaries : saves).push_back(name);
+    }
+    std::string listed;
+    for (const std::string& name : temporaries)
+        listed += name + "\n";
+    EXPECT_TRUE(temporaries.empty()) << "left beside the saves:\n" << listed;
+    // The level's bridge was saved too ("W1_<world>_<id>").
+    EXPECT_TRUE(std::any_of(saves.begin(), saves.end(), [](const std::string& name) { return name.rfind("W1_", 0) == 0; }))
+        << "no bridge save";
+}
+
 TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
 {
     const HeadlessPlay& play = Headless();

@@ -202,17 +202,19 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "old");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
 
-    // The hidden file keeps what each write replaced, and the next write of the name writes over
-    // it, cut to the new length.
+    // A finished write leaves nothing of its own beside the save, whatever it replaced.
     LocalFileStore::BeforeReplace = nullptr;
     LocalFileStore::Write(Text(m_Root + "/save.bin"), Bytes("new"));
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "new");
-    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), "old");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{".save.bin.tmp", "save.bin"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
     LocalFileStore::Write(Text("save.bin"), Bytes("a longer text"));
     LocalFileStore::Write(Text("save.bin"), Bytes("s"));
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "s");
-    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), "a longer text");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
+    // The copy of the replaced content that earlier builds kept goes at the next write.
+    std::ofstream(m_Root + "/.save.bin.tmp") << "a longer text";
+    LocalFileStore::Write(Text("save.bin"), Bytes("s"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
     EXPECT_TRUE(LocalFileStore::Exists(Text("save.bin")));
     const Ref<ByteArray> read = LocalFileStore::Read(Text("save.bin"));
     EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), "s");
@@ -245,11 +247,10 @@ TEST_F(LocalFiles, AFileAReaderHoldsIsNeverWrittenAgain)
     const std::string heldText(std::istreambuf_iterator<char>(held), {});
     EXPECT_TRUE(heldText == content('a')) << "the held file reads " << heldText.substr(0, 8) << "...";
     EXPECT_EQ(FileText(m_Root + "/save.bin"), content('d'));
-    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), content('c'));
     ASSERT_EQ(written.size(), 3u);
     EXPECT_NE(written[0], written[1]);
     EXPECT_NE(written[1], written[2]);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{".save.bin.tmp", "save.bin"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
 }
 
 // A write whose process ended in it leaves its file; the next write of that name removes it, and
@@ -522,12 +523,12 @@ TEST_F(LocalFiles, TwoSaversAndAReaderInProcessesOfTheirOwnNeverSeeATornFile)
     uint32_t save = 0;
     EXPECT_TRUE(IsWholeSave(FileText(path), saver, save));
     EXPECT_EQ(save, kRaceSaves) << "saver " << saver;
-    // Nothing of the writes is left beside the save but the kept copy.
+    // Nothing of the writes is left beside the save.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".race.bin.tmp", "race.bin"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"race.bin"}));
     std::filesystem::remove_all(dataHome);
 }
 
@@ -562,6 +563,7 @@ TEST_F(LocalFiles, WriteNeverWritesIntoALinkOrAFileWithFurtherNames)
         EXPECT_EQ(FileText(other), "keep");
         EXPECT_EQ(FileText(m_Root + "/save.bin"), "third");
         EXPECT_FALSE(std::filesystem::is_symlink(m_Root + "/save.bin"));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
     }
     std::filesystem::remove(other);
 }
