@@ -137,7 +137,7 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int f
 // `script` headless on fresh player data in `folder`, to `frames` frames with frame `captureFrame`
 // captured (the last but one when 0) and `options` given to the player after its own.
 PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name, const std::string& script, int frames,
-                    int captureFrame = 0, const std::string& options = "")
+                    int captureFrame = 0, const std::string& options = "", const std::string& player = MIREL_PLAYER)
 {
     const std::filesystem::path scriptPath = folder / (name + ".txt");
     const std::filesystem::path png = folder / (name + ".png");
@@ -145,7 +145,7 @@ PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name
     std::ofstream(scriptPath) << script;
     const std::filesystem::path userData = UserDataOf(folder, name.c_str());
     std::filesystem::remove_all(userData);
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + player +
                                 "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
                                 std::to_string(frames) + " -captureFrame " +
                                 std::to_string(captureFrame > 0 ? captureFrame : frames - 1) + " -captureFile '" +
@@ -415,6 +415,49 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
         GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
     ExpectLevelOneWonAndStored(UserDataOf(folder.path, "windowed"), run);
     ExpectBuildingScreen(run, "level 2 was not loaded for building in the window");
+}
+
+// W1L1 tapped on the level list of a player whose data lacks the level's shared assets: the level
+// refuses to open with the line that names the missing file (the one a start on that scene gives),
+// and the level list stays as it was before the tap, with the player running on.
+TEST_F(PlayFromMenu, HeadlessALevelWhoseSharedAssetsAreMissingRefusesToOpenAndTheLevelListStays)
+{
+    constexpr int kRefusedFrame = 260; // well after the level's load delay and its refusal
+    RunFolder folder("PlayFromMenuMissingAssets");
+    ASSERT_TRUE(folder.made);
+    // The player finds its data beside the path it was started by: a link to it beside a copy of
+    // the data without the level's shared assets (and without the archive, which holds them too).
+    const std::filesystem::path bundle = std::filesystem::path(folder.path) / "Player";
+    std::filesystem::create_directories(bundle);
+    std::error_code noLink;
+    std::filesystem::create_hard_link(MIREL_PLAYER, bundle / "MirelPlayer", noLink);
+    if (noLink)
+        std::filesystem::copy(MIREL_PLAYER, bundle / "MirelPlayer");
+    std::filesystem::copy(std::filesystem::path(MIREL_PLAYER).parent_path() / "Data", bundle / "Data",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(bundle / "Data" / "data.mirel3d");
+    ASSERT_TRUE(std::filesystem::remove(bundle / "Data" / "sharedassets8.assets"));
+
+    const std::string script = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) +
+                               Tap(kOpenTick, kWorldOneOpen) + Tap(kLevelOneTick, kLevelOne);
+    const PlayerRun run = RunScript(folder.path, "missing", script, kRefusedFrame + 1, kRefusedFrame, "",
+                                    (bundle / "MirelPlayer").string());
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(CountOf(run.log, "The shared assets of the scene 'W1L1' were not found in the player data: "
+                               "'sharedassets8.assets' is not a file."),
+              1u)
+        << run.log;
+    // The level list, as the menu's golden picture has it before the tap.
+    const FrameImage frame = DecodeFrame(run.png);
+    ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+    const FrameImage levelList =
+        DecodeFrame(player_process::ReadAll(std::filesystem::path(MIREL_GOLDEN_FRAMES_DIR) / "menu.png"));
+    ASSERT_EQ(levelList.width, 960);
+    FrameImage diff;
+    EXPECT_LE(CompareFrames(frame, levelList, diff), int64_t(kGoldenPixelShare * 960.0 * 540.0))
+        << "the level list is not shown after the refused level\n" << run.log;
 }
 
 // Pause on the second level, reached by the script above: its pause screen comes up with its
