@@ -1,4 +1,5 @@
 #include "Runtime/Player/RuntimeModules.h"
+#include "Runtime/Player/StandInSystemView.h"
 
 #include "Platform/Host/Views/HostControls.h"
 #include "Runtime/Animation/TreeWindManager.h"
@@ -161,6 +162,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterIMGUIModule(registry);
     GetPlayerLoopHooks().guiUpdateInput = &IMGUIUpdateInput;
     GetPlayerLoopHooks().guiRender = &IMGUIRenderDisplay;
+    // The stand-in platform's system view and banners, drawn with the GUI's text and rectangles.
+    GetPlayerLoopHooks().systemViewRender = &StandInSystemView::Render;
     // Keys and typed characters that no text field takes reach the GUI's event queue.
     Mirel::Host::SetGUIKeyListener(&QueueGUIKeyEvent);
     // The text system: its module slot, and its cache ageing early in every frame.

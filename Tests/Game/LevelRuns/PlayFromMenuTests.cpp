@@ -698,6 +698,82 @@ TEST_F(PlayFromMenu, HeadlessRetryAfterTheWatchedReplayBuildsAndDrivesWithoutIts
     EXPECT_GT(car_pixels::CountCarPixels(frames[3]), 0) << "the second drive shows no cars";
 }
 
+// W1L1 won as above, its achievement announced by the platform's completion banner over the
+// result; then Continue, Back to the world list and the title, and the title's Achievements: the
+// platform's achievements page lists the won level's achievement completed, and its Done takes the
+// page away again, back to the title.
+namespace achievements_view
+{
+constexpr Point kLevelsBack{110, 495};   // level list
+constexpr Point kWorldsBack{110, 495};   // world list
+constexpr Point kAchievements{480, 475}; // title, under Options
+constexpr Point kDone{900, 32};          // the achievements page, top right
+constexpr int kLevelsBackTick = 1090;
+constexpr int kWorldsBackTick = 1120;
+constexpr int kAchievementsTick = 1150;
+constexpr int kDoneTick = 1220;
+// Captured frames: the banner over the result (the achievement is reported as the result comes
+// up; the banner stays three seconds of game time), the page, and the title after Done.
+constexpr int kBannerFrame = 960;
+constexpr int kPageFrame = 1190;
+constexpr int kTitleFrame = 1260;
+
+constexpr Point kBannerText{480, 30}; // inside the banner, between its two lines
+constexpr Point kPageBackground{480, 300};
+constexpr Point kFirstRowBar{880, 110}; // the end of the first row's progress bar
+constexpr Point kTitlePlay{400, 240};   // title: inside Play, off its label
+
+std::string Script()
+{
+    const std::string play = PlayScript();
+    const std::string head = play.substr(0, play.find("\n" + std::to_string(kLevelTwoTick) + " ") + 1);
+    return head + Tap(kLevelsBackTick, kLevelsBack) + Tap(kWorldsBackTick, kWorldsBack) +
+           Tap(kAchievementsTick, kAchievements) + Tap(kDoneTick, kDone);
+}
+} // namespace achievements_view
+
+TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePlatformsAchievementsPage)
+{
+    namespace a = achievements_view;
+    RunFolder folder("PlayFromMenuAchievements");
+    ASSERT_TRUE(folder.made);
+    struct Capture
+    {
+        const char* name;
+        int frame;
+    };
+    const Capture captures[] = {{"banner", a::kBannerFrame}, {"page", a::kPageFrame}, {"title", a::kTitleFrame}};
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Capture& capture : captures)
+        runs.push_back(std::async(std::launch::async, [&folder, capture] {
+            return RunScript(folder.path, capture.name, a::Script(), capture.frame + 1);
+        }));
+    std::vector<PlayerRun> done;
+    for (std::future<PlayerRun>& run : runs)
+        done.push_back(run.get());
+    if (done[0].log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    std::vector<FrameImage> frames;
+    for (size_t i = 0; i < done.size(); ++i)
+    {
+        ASSERT_EQ(done[i].status, 0) << captures[i].name << "\n" << done[i].log;
+        frames.push_back(DecodeFrame(done[i].png));
+        ASSERT_EQ(frames[i].width, 960) << captures[i].name << "\n" << done[i].log;
+    }
+    // The banner's dark panel over the top of the result's panel.
+    EXPECT_TRUE(PixelIs(frames[0], a::kBannerText, {0.16f, 0.17f, 0.2f})) << "no completion banner over the result";
+    // The page, as its golden picture has it: the achievement's row, its bar full and "Completed".
+    EXPECT_TRUE(PixelIs(frames[1], a::kPageBackground, {0.93f, 0.93f, 0.95f})) << "no achievements page\n"
+                                                                                << done[1].log;
+    EXPECT_TRUE(PixelIs(frames[1], a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "the achievement is not complete";
+    const std::string failure =
+        golden_frames::CheckGoldenFrame(done[1].png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, "achievements");
+    EXPECT_TRUE(failure.empty()) << "frame " << a::kPageFrame << ": " << failure;
+    // Done: the title again, and the page is gone.
+    EXPECT_TRUE(PixelIs(frames[2], a::kTitlePlay, {0.22f, 0.45f, 0.78f})) << "no title after Done\n" << done[2].log;
+    EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, {0.93f, 0.93f, 0.95f})) << "the page stays after Done";
+}
+
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go
 // exactly on the joint the tutorial's step names, as a mouse user does it. A link ends where the
 // pointer lets go, so the steps accept the bridge they ask for and level 1 is won and stored.
