@@ -332,13 +332,18 @@ TEST_F(LocalFiles, MoveAsideTakesTheFirstFreeKeptAsideName)
     EXPECT_EQ(Raised([] { LocalFileStore::MoveAside(Text("save.bin"), Text("/x"), 3); }), "ArgumentException");
 }
 
-// A name up to the limit saves, reads and deletes: its hidden names stay within the limit and
-// differ for long names that share their start.
+// A name up to the limit saves, reads and deletes: the hidden names of its writes stay within the
+// limit and differ for long names that share their start, and nothing of them is left.
 TEST_F(LocalFiles, NamesUpToTheLimitAreSavedWithHiddenNamesWithinIt)
 {
+    static std::vector<std::string> writeFiles;
+    LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String> temporary) {
+        writeFiles.push_back(std::filesystem::path(temporary->ToUTF8()).filename().string());
+    });
     for (size_t length : {250u, 251u, 253u, 255u})
     {
         SCOPED_TRACE(length);
+        writeFiles.clear();
         for (const char last : {'x', 'y'})
         {
             const std::string name = std::string(length - 1, 'n') + last;
@@ -348,21 +353,18 @@ TEST_F(LocalFiles, NamesUpToTheLimitAreSavedWithHiddenNamesWithinIt)
             const Ref<ByteArray> read = LocalFileStore::Read(Text(name));
             EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), std::string("second ") + last);
         }
-        // Each name with its own kept copy.
-        const std::vector<std::string> names = Entries();
-        ASSERT_EQ(names.size(), 4u);
-        for (const std::string& entry : names)
-        {
+        ASSERT_EQ(writeFiles.size(), 4u);
+        for (const std::string& entry : writeFiles)
             EXPECT_LE(entry.size(), 255u) << entry;
-            if (entry[0] == '.')
-            {
-                EXPECT_EQ(FileText(m_Root + "/" + entry), "first") << entry;
-            }
-        }
+        // The two names' writes have hidden names of their own (the digits aside).
+        const auto stem = [](const std::string& file) { return file.substr(0, file.size() - 13); };
+        EXPECT_NE(stem(writeFiles[0]), stem(writeFiles[2]));
+        EXPECT_EQ(Entries().size(), 2u);
         for (const char last : {'x', 'y'})
             LocalFileStore::Delete(Text(std::string(length - 1, 'n') + last));
         EXPECT_EQ(Entries(), std::vector<std::string>{});
     }
+    LocalFileStore::BeforeReplace = nullptr;
 }
 
 // --- Two savers and a reader, each a process of its own, on one name ---
