@@ -422,22 +422,6 @@ Ref<ByteArray> LocalFileStore::Read(Ref<String> name)
     return File::ReadAllBytes(GetContainedPath(name));
 }
 
-Ref<ByteArray> LocalFileStore::ReadKeptCopy(Ref<String> name)
-{
-    const Ref<String> path = GetContainedPath(name);
-    std::string folder;
-    std::string leaf;
-    SplitFolder(SystemPathText(path), folder, leaf);
-    if (leaf.empty())
-        return nullptr;
-    // Only a plain file: the kept copy is always one the store renamed there itself.
-    const std::string keptCopy = folder + "/" + KeptCopyName(leaf);
-    struct stat status;
-    if (::lstat(keptCopy.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return nullptr;
-    return File::ReadAllBytes(Utf8(keptCopy));
-}
-
 Ref<ByteArray> LocalFileStore::ReadAtMost(Ref<String> name, int32_t maxLength)
 {
     const Ref<String> path = GetContainedPath(name);
@@ -632,18 +616,10 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
             Ref<ReplaceHook> hook = BeforeReplace;
             if (!hook.IsNull())
                 hook->Invoke(temporaryPath());
-            // Exchanged with a plain target of its own, which so becomes the kept copy under the
-            // kept copy's name (the one it replaces goes); anything else at the target's name
-            // (nothing yet, a link, a folder, a file with further names) is renamed over, as is any
-            // target where the system cannot exchange.
-            if (IsOwnPlainFile(folder.value, leaf) &&
-                ::renameat2(folder.value, temporary.c_str(), folder.value, leaf.c_str(), RENAME_EXCHANGE) == 0)
-            {
-                // The new content is in place: a kept copy that cannot take the name is dropped.
-                if (::renameat(folder.value, temporary.c_str(), folder.value, KeptCopyName(leaf).c_str()) != 0)
-                    ::unlinkat(folder.value, temporary.c_str(), 0);
-            }
-            else if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
+            // Renamed over whatever is at the target's name (nothing yet, the last save, a link or a
+            // file with further names, none of them written into), so the write's file becomes the
+            // save and nothing of it is left beside it; a failed rename leaves the old file in place.
+            if (::renameat(folder.value, temporary.c_str(), folder.value, leaf.c_str()) != 0)
                 RaiseLastError([&] { return targetPath; });
         }
         catch (...)
@@ -652,6 +628,9 @@ void LocalFileStore::Write(Ref<String> name, Ref<ByteArray> bytes)
             throw;
         }
     }
+    // The copy that earlier builds kept of the content each write replaced (read by nothing, and
+    // meant to live only until the next write) goes now.
+    ::unlinkat(folder.value, KeptCopyName(leaf).c_str(), 0);
     // The rename is durable only once the folder's entries are on the disk. Some file systems
     // cannot flush a folder; their renames are ordered anyway.
     if (::fsync(folder.value) != 0 && errno != EINVAL && errno != ENOTSUP)

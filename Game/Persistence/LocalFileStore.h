@@ -19,11 +19,11 @@
 // Write replaces a file atomically: the bytes go to a new hidden file of the write's own beside the
 // target (its name starts with "."; cloud listings skip such names), are flushed to the disk,
 // renamed over the target and the folder is flushed, so a crash at any point leaves either the old
-// or the new content. Processes saving one name take turns on a hidden lock file beside it, and no
-// file is written once it holds a name of the store's, so a reader never sees a file change. The
-// rename exchanges the two files, and the replaced content is kept under a hidden name until the
-// next write of that name replaces it (ReadKeptCopy reads it back); hidden names of long names stay
-// within the name limit. Delete removes that kept copy with the file. Names may come from lists that other devices
+// or the new content, and a finished write leaves no file of its own beside the target. Processes
+// saving one name take turns on a hidden lock file beside it, and no file is written once it holds
+// a name of the store's, so a reader never sees a file change; hidden names of long names stay
+// within the name limit. The hidden copy of the replaced content that earlier builds kept
+// (kTemporarySuffix) goes at the next write of its name, and with the file at Delete. Names may come from lists that other devices
 // wrote: every call that touches the disk acts only strictly inside the persistent data path, after
 // resolving "..", other rooted paths and links, and raises ArgumentException for any other name.
 // Without a persistent data path nothing exists and every other call raises IOException.
@@ -46,8 +46,8 @@ class LocalFileStore final : public System::Object
     static constexpr const char16_t* kDirectoryPattern = u"^.*[/\\\\]";
     // The path up to and including the full stop of its last part's extension.
     static constexpr const char16_t* kExtensionPattern = u"^.*\\.(?=[^./\\\\]*$)";
-    // The kept copy of the content the last write replaced: "." + the target's name + this suffix
-    // (the name's start and a hash of it when that passes the name limit).
+    // The copy of the content the last write replaced that earlier builds kept: "." + the target's
+    // name + this suffix (the name's start and a hash of it when that passes the name limit).
     static constexpr const char* kTemporarySuffix = ".tmp";
     // A write's own new file: "." + the target's name + "." + eight hexadecimal digits + this.
     static constexpr const char* kWriteSuffix = ".new";
@@ -77,9 +77,6 @@ class LocalFileStore final : public System::Object
     // file (a FIFO is opened without waiting for a writer, a link to a device is refused) and for
     // a file longer than maxLength bytes.
     static Ref<ByteArray> ReadAtMost(Ref<String> name, int32_t maxLength);
-    // The content the last write of the name replaced (its kept copy), for a reader whose file
-    // does not read; null when there is no kept copy.
-    static Ref<ByteArray> ReadKeptCopy(Ref<String> name);
     static void Write(Ref<String> name, Ref<ByteArray> bytes);
     static void Delete(Ref<String> name);
     // Moves the file (or whatever is) at the name aside to the first free name of "<name><suffix>",
@@ -126,7 +123,6 @@ class LocalFileStore final : public System::Object
     MIREL_METHOD(Exists)
     MIREL_METHOD(Read)
     MIREL_METHOD(ReadAtMost)
-    MIREL_METHOD(ReadKeptCopy)
     MIREL_METHOD(Write)
     MIREL_METHOD(Delete)
     MIREL_METHOD(MoveAside)

@@ -1,5 +1,6 @@
 #include "Platform/Services/GameCenterStandIn.h"
 
+#include "Platform/Services/GameKitStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
 
@@ -131,6 +132,9 @@ void GameCenterReportAchievement(std::string_view achievementId, float percent)
     // The platform keeps the highest progress.
     found->percent = std::max(found->percent, std::clamp(percent, 0.0f, 100.0f));
     found->completed = found->percent >= 100.0f;
+    // The native half reports to the platform with its completion banner on, so the platform's
+    // view lists the progress and announces a completion as the phone does.
+    GameKitRecordAchievementProgress(std::string(achievementId), found->percent, true);
     Answer(standIn.script, kGameCenterAchievementReported, std::string(achievementId));
 }
 

@@ -12,7 +12,9 @@
 // (ServiceAnswers.h), as the phone's native half posts its results. A test scripts the outcomes
 // (GameCenterScript); the player's id is journalled redacted. Lists travel as lines of three
 // tab-separated fields: achievements "id, completed (0 or 1), percent", descriptions "id, points,
-// hidden (0 or 1)". Any thread; the answers are delivered on the main thread.
+// hidden (0 or 1)". A report that the platform takes reaches the platform's own achievements too
+// (GameKitStandIn.h), with its completion banner, as the phone's native half reports them. Any
+// thread; the answers are delivered on the main thread.
 namespace Mirel::Services
 {
 constexpr const char* kGameCenterObjectName = "GameCenterManager";

@@ -40,7 +40,31 @@ struct StandIn
     bool authenticated = false;
     GameKitAuthenticateHandler handler;
     Worker worker;
+    // The system view's page while it is up, -1 while it is not.
+    int32_t presentedView = -1;
+    // The titles of the achievements completed with the banner asked for, not yet shown.
+    std::vector<std::string> banners;
 };
+
+// Raises the achievement's state to the percent (at most 100), within the lock; when that
+// completes it and a banner is asked for, the banner waits for the view to show it.
+void RaiseAchievement(StandIn& standIn, const std::string& id, double percent, bool banner)
+{
+    auto& list = standIn.script.achievements;
+    auto found = std::find_if(list.begin(), list.end(), [&](const GameKitAchievement& a) { return a.id == id; });
+    if (found == list.end())
+        found = list.insert(list.end(), GameKitAchievement{id});
+    const bool wasCompleted = found->completed;
+    found->percent = std::max(found->percent, std::min(percent, 100.0));
+    found->completed = found->percent >= 100.0;
+    if (!banner || wasCompleted || !found->completed)
+        return;
+    std::string title = id;
+    for (const GameKitDescription& description : standIn.script.descriptions)
+        if (description.id == id && description.title.has_value())
+            title = *description.title;
+    standIn.banners.push_back(title);
+}
 
 StandIn& GetStandIn()
 {
@@ -166,6 +190,8 @@ void SetGameKitScript(GameKitScript script)
     standIn.script = std::move(script);
     standIn.authenticated = false;
     standIn.handler = nullptr;
+    standIn.presentedView = -1;
+    standIn.banners.clear();
 }
 
 void ResetGameKitStandIn()
@@ -387,15 +413,7 @@ void GameKitReportAchievement(const std::string& id, double percent, bool showsC
         fails = standIn.script.reportsFail;
         delay = standIn.script.delayMilliseconds;
         if (!fails)
-        {
-            auto& list = standIn.script.achievements;
-            auto found =
-                std::find_if(list.begin(), list.end(), [&](const GameKitAchievement& a) { return a.id == id; });
-            if (found == list.end())
-                found = list.insert(list.end(), GameKitAchievement{id});
-            found->percent = std::max(found->percent, std::min(percent, 100.0));
-            found->completed = found->percent >= 100.0;
-        }
+            RaiseAchievement(standIn, id, percent, showsCompletionBanner);
     }
     Post(delay, [fails, completion = std::move(completion)] {
         completion(fails ? "The achievement could not be reported." : std::string());
@@ -480,10 +498,68 @@ std::vector<GameKitAchievement> GetGameKitAchievements()
 void GameKitPresentGameCenterView(int32_t viewState)
 {
     JournalCall(kService, "PresentGameCenterView", {{"viewState", std::to_string(viewState)}});
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    standIn.presentedView = viewState == 1 ? 1 : 0;
 }
 
 void GameKitDismissGameCenterView()
 {
     JournalCall(kService, "DismissGameCenterView", {});
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    standIn.presentedView = -1;
+}
+
+int32_t GameKitPresentedView()
+{
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    return standIn.presentedView;
+}
+
+std::vector<GameKitViewRow> GameKitAchievementsPage()
+{
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    std::vector<GameKitViewRow> rows;
+    const auto stateOf = [&](const std::string& id) -> const GameKitAchievement* {
+        for (const GameKitAchievement& achievement : standIn.script.achievements)
+            if (achievement.id == id)
+                return &achievement;
+        return nullptr;
+    };
+    for (const GameKitDescription& description : standIn.script.descriptions)
+    {
+        const GameKitAchievement* state = stateOf(description.id);
+        // A hidden achievement shows once it has progress, as the phone's page has it.
+        if (description.hidden && state == nullptr)
+            continue;
+        rows.push_back({description.title.value_or(description.id), state != nullptr ? state->percent : 0.0,
+                        state != nullptr && state->completed});
+    }
+    for (const GameKitAchievement& achievement : standIn.script.achievements)
+    {
+        const bool described =
+            std::any_of(standIn.script.descriptions.begin(), standIn.script.descriptions.end(),
+                        [&](const GameKitDescription& description) { return description.id == achievement.id; });
+        if (!described)
+            rows.push_back({achievement.id, achievement.percent, achievement.completed});
+    }
+    return rows;
+}
+
+void GameKitRecordAchievementProgress(const std::string& id, double percent, bool showsCompletionBanner)
+{
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    RaiseAchievement(standIn, id, percent, showsCompletionBanner);
+}
+
+std::vector<std::string> TakeGameKitCompletionBanners()
+{
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    return std::exchange(standIn.banners, {});
 }
 } // namespace Mirel::Services

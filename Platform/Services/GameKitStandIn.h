@@ -175,6 +175,29 @@ std::vector<GameKitAchievement> GetGameKitAchievements();
 // The system view: presented on the achievements (1) or leaderboards (0) page, and dismissed.
 void GameKitPresentGameCenterView(int32_t viewState);
 void GameKitDismissGameCenterView();
+// The page the system view is up on, -1 while it is not. The engine draws the view over the game
+// as the phone draws it: the achievements page lists GameKitAchievementsPage.
+int32_t GameKitPresentedView();
+
+// One line of the achievements page: the achievement's title (its id without a description) and
+// its progress.
+struct GameKitViewRow
+{
+    std::string title;
+    double percent = 0.0;
+    bool completed = false;
+};
+// Every described achievement (hidden ones only once they have progress), in the descriptions'
+// order, then the achievements with progress and no description.
+std::vector<GameKitViewRow> GameKitAchievementsPage();
+
+// Progress that the game's own achievements binding reported through its native half, which
+// reports to this platform as the phone's does: the state rises as a report's does, without a
+// journal line of its own (the binding's call has one).
+void GameKitRecordAchievementProgress(const std::string& id, double percent, bool showsCompletionBanner);
+// The completion banners due: the title (or id) of each achievement that a report completed with
+// the banner asked for, in order, each handed out once.
+std::vector<std::string> TakeGameKitCompletionBanners();
 
 // A PNG image of the size, one colour; the photos the stand-in hands out are 76 x 76.
 std::vector<uint8_t> MakeGameKitPng(int width, int height);

@@ -44,6 +44,8 @@ struct PlayerLoopHooks
     using DisplayHook = void (*)(int32_t display);
     DisplayHook canvasRenderDisplay = nullptr;
     DisplayHook guiRender = nullptr;
+    // The platform's own views over everything the display drew (the system view, its banners).
+    DisplayHook systemViewRender = nullptr;
 };
 
 PlayerLoopHooks& GetPlayerLoopHooks();

@@ -33,6 +33,8 @@ void RenderDisplay(GfxDevice& device, int32_t display)
     if (hooks.guiRender != nullptr)
         hooks.guiRender(display);
     device.SetSRGBWrite(sRGBWrite);
+    if (hooks.systemViewRender != nullptr)
+        hooks.systemViewRender(display);
 }
 } // namespace
 

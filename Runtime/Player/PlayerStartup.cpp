@@ -84,36 +84,6 @@ bool FileExists(const core::string& path)
     return exists;
 }
 
-// The first shared-assets file (a plain "<name>.assets" of the data folder) that the scene file
-// names among its external files and the player data lacks; empty when there is none, and for a
-// scene file that does not open, which its load names itself.
-core::string FirstMissingSharedAssets(const core::string& levelPath)
-{
-    PersistentManager& persistent = GetPersistentManager();
-    const bool wasOpen = persistent.IsFileOpen(levelPath);
-    std::vector<core::string> named;
-    {
-        Mutex::AutoLock lock(persistent.GetManagerLock());
-        if (const AssetDataFile* file = persistent.GetAssetDataFile(levelPath))
-        {
-            for (size_t i = 0; i < file->GetExternalCount(); ++i)
-            {
-                const core::string& path = file->GetExternal(i).filePath;
-                const bool plainName = std::string_view(path.c_str()).find_first_of("/\\:") == std::string_view::npos;
-                if (plainName && GetPathNameExtension(path) == "assets")
-                    named.push_back(path);
-            }
-        }
-    }
-    // Only looked at here: the scene's load opens it again when it runs.
-    if (!wasOpen)
-        persistent.CloseFile(levelPath, false);
-    for (const core::string& path : named)
-        if (!FileExists(PathToAbsolutePath(path.c_str())))
-            return path;
-    return core::string();
-}
-
 // Classes, messages, the screen and the class callbacks: once per process.
 void InitializeEngineNoGraphics()
 {
@@ -300,24 +270,7 @@ bool PlayerHasLoadableScene(const char* name)
     SceneLoadPaths paths;
     if (name == nullptr || !ResolveSceneLoadPaths(core::string(name), -1, paths))
         return false;
-    // The scene load itself passes over a missing level file in silence and runs an empty scene.
-    if (!FileExists(PathToAbsolutePath(paths.levelPath.c_str())))
-    {
-        LogFormatted(kLogError, "", 0, "The scene '%s' was not found in the player data: '%s' is not a file.", name,
-                     paths.levelPath.c_str());
-        return false;
-    }
-    // A missing shared-assets file it passes over in silence too, and the scene would run without
-    // the meshes and materials kept there.
-    const core::string missing = FirstMissingSharedAssets(paths.levelPath);
-    if (!missing.empty())
-    {
-        LogFormatted(kLogError, "", 0,
-                     "The shared assets of the scene '%s' were not found in the player data: '%s' is not a file.", name,
-                     missing.c_str());
-        return false;
-    }
-    return true;
+    return SceneFilesArePresent(core::string(name), paths);
 }
 
 bool PlayerCleanup(bool forceQuit)

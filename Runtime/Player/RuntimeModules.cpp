@@ -36,6 +36,7 @@
 #include "Runtime/Player/AudioMixerThreadScripting.h"
 #include "Runtime/Player/LoadingThreadScripting.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/StandInSystemView.h"
 #include "Runtime/Player/UnloadResourceFile.h"
 #include "Runtime/Player/UnusedAssetsScripting.h"
 #include "Runtime/Plugins/NativePlugins.h"
@@ -175,6 +176,8 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     RegisterIMGUIModule(registry);
     GetPlayerLoopHooks().guiUpdateInput = &IMGUIUpdateInput;
     GetPlayerLoopHooks().guiRender = &IMGUIRenderDisplay;
+    // The stand-in platform's system view and banners, drawn with the GUI's text and rectangles.
+    GetPlayerLoopHooks().systemViewRender = &StandInSystemView::Render;
     // Keys and typed characters that no text field takes reach the GUI's event queue, and the keys
     // the input manager.
     Mirel::Host::SetGUIKeyListener(&DeliverHostKey);

@@ -4,6 +4,7 @@
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 #include "Runtime/PlayerHost/TouchMouseEmulation.h"
+#include "Runtime/Player/StandInSystemView.h"
 
 #include <algorithm>
 #include <atomic>
@@ -67,6 +68,20 @@ void ConvertToScreen(const Mirel::Host::Point& p, const View* view, float out[2]
     out[1] = static_cast<float>(height) * (1.0f - p.y / h);
 }
 
+bool TakenBySystemView(Touch& touch)
+{
+    View* view = g_MainViewCoordinateViews.count(touch.view) != 0 || touch.view == nullptr ? ShellMainView() : touch.view;
+    if (view == nullptr)
+        return false;
+    int32_t width = 0, height = 0;
+    HostGetScreenSize(&width, &height);
+    float screen[2];
+    ConvertToScreen(touch.LocationInView(view), view, screen);
+    return StandInSystemView::TakesTouch(&touch, static_cast<int32_t>(touch.phase), screen[0],
+                                         static_cast<float>(height) - screen[1], static_cast<float>(width),
+                                         static_cast<float>(height));
+}
+
 int32_t FindSlot(Touch* touch, uint32_t frame)
 {
     for (int32_t i = 0; i < g_UsedSlots; ++i)
@@ -98,6 +113,10 @@ void TouchTableUpdate(const std::vector<Touch*>& changed, const std::vector<Touc
     {
         View* view = touch->view;
         if (g_IgnoredViews.count(view) != 0)
+            continue;
+        // The platform's system view, while it is up, takes the touches that begin on it, as a
+        // modal view over the game does.
+        if (TakenBySystemView(*touch))
             continue;
         const int32_t index = FindSlot(touch, frame);
         if (index < 0)

@@ -10,13 +10,18 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Files/FileEntry.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/SceneManager/SceneRecord.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -44,6 +49,46 @@ void DestroyInstance(void*)
 {
     GetGlobalCallbacks().garbageCollectRoots.Unregister(&MarkSceneManagers);
     DestroyRuntimeSceneManager();
+}
+
+// A file the file system serves, from the disk or from the mounted player-data archive;
+// directories do not count.
+bool FileExists(const core::string& path)
+{
+    FileEntry entry(path.c_str());
+    const bool exists = entry.Exists() && !entry.IsDirectory();
+    entry.Release();
+    return exists;
+}
+
+// The first shared-assets file (a plain "<name>.assets" of the data folder) that the scene file
+// names among its external files and the player data lacks; empty when there is none, and for a
+// scene file that does not open, which its load names itself.
+core::string FirstMissingSharedAssets(const core::string& levelPath)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    const bool wasOpen = persistent.IsFileOpen(levelPath);
+    std::vector<core::string> named;
+    {
+        Mutex::AutoLock lock(persistent.GetManagerLock());
+        if (const AssetDataFile* file = persistent.GetAssetDataFile(levelPath))
+        {
+            for (size_t i = 0; i < file->GetExternalCount(); ++i)
+            {
+                const core::string& path = file->GetExternal(i).filePath;
+                const bool plainName = std::string_view(path.c_str()).find_first_of("/\\:") == std::string_view::npos;
+                if (plainName && GetPathNameExtension(path) == "assets")
+                    named.push_back(path);
+            }
+        }
+    }
+    // Only looked at here: the scene's load opens it again when it runs.
+    if (!wasOpen)
+        persistent.CloseFile(levelPath, false);
+    for (const core::string& path : named)
+        if (!FileExists(persistent.ResolveFilePath(path)))
+            return path;
+    return core::string();
 }
 
 core::string Formatted(const char* format, int value)
@@ -97,6 +142,25 @@ bool ResolveSceneLoadPaths(const core::string& name, int32_t buildIndex, SceneLo
         return false;
     }
     paths.sharedAssetsPath = Formatted("sharedassets%d.assets", paths.buildIndex);
+    return true;
+}
+
+bool SceneFilesArePresent(const core::string& name, const SceneLoadPaths& paths)
+{
+    if (!FileExists(GetPersistentManager().ResolveFilePath(paths.levelPath)))
+    {
+        LogFormatted(kLogError, "", 0, "The scene '%s' was not found in the player data: '%s' is not a file.",
+                     name.c_str(), paths.levelPath.c_str());
+        return false;
+    }
+    const core::string missing = FirstMissingSharedAssets(paths.levelPath);
+    if (!missing.empty())
+    {
+        LogFormatted(kLogError, "", 0,
+                     "The shared assets of the scene '%s' were not found in the player data: '%s' is not a file.",
+                     name.c_str(), missing.c_str());
+        return false;
+    }
     return true;
 }
 

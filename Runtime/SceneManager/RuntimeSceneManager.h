@@ -28,6 +28,12 @@ struct SceneLoadPaths
 // no such scene: an index outside the build list silently, a name with the error message.
 bool ResolveSceneLoadPaths(const core::string& name, int32_t buildIndex, SceneLoadPaths& paths);
 
+// Whether the data holds the level file of resolved paths and every shared-assets file that level
+// file names: a scene load passes over a missing one in silence and runs the scene empty, or
+// without the meshes and materials kept there. False with an error line naming the first file
+// missing; `name` is the scene's name as asked for.
+bool SceneFilesArePresent(const core::string& name, const SceneLoadPaths& paths);
+
 // The scenes that exist at run time: which is active, which are being set up, and which game
 // objects survive the loading of a new single scene. Starts scene loads and tears scenes down.
 // It is the scene-root service of the transforms. One instance; main thread only.

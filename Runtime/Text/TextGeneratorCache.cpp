@@ -46,7 +46,7 @@ Font* GetBuiltinTextFont()
 
 CachedTextMesh::~CachedTextMesh()
 {
-    if (mesh != nullptr)
+    if (mesh != nullptr && FindObjectInInstanceIDMap(meshInstanceID) == mesh)
         DestroySingleObject(mesh);
 }
 
@@ -143,6 +143,7 @@ void TextGeneratorCache::Generate(CachedTextMesh& entry, Font& font)
     if (entry.mesh == nullptr)
     {
         entry.mesh = static_cast<Mesh*>(ProduceObject(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        entry.meshInstanceID = entry.mesh != nullptr ? entry.mesh->GetInstanceID() : 0;
         if (entry.mesh != nullptr)
         {
             entry.mesh->ResetToDefaults();

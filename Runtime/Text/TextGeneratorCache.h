@@ -54,6 +54,9 @@ struct CachedTextMesh
     ~CachedTextMesh();
 
     Mesh* mesh = nullptr;
+    // The mesh's id: the player's clean-up destroys every object before the cache goes, so the
+    // cache destroys only a mesh the id still names.
+    InstanceID meshInstanceID = 0;
     InstanceID fontInstanceID = 0;
     Rectf bounds;
     int32_t anchor = 0;

@@ -63,6 +63,16 @@ void LevelLoader::ReloadLevel()
     isLoading = true;
 }
 
+void LevelLoader::SetRefusalScreen(Ref<Tarnwell::KeyedValues> screens, Ref<System::String> key,
+                                   Ref<System::String> screen)
+{
+    if (!loadRoutine.IsNull())
+        return;
+    refusalScreens = screens;
+    refusalScreenKey = key;
+    refusalScreen = screen;
+}
+
 void LevelLoader::StartLoad(Ref<System::String> sceneName, float delay)
 {
     loadRoutine = StartOwnedRoutine(LoadAfter(Ref<LevelLoader>(this), sceneName, delay));
@@ -72,6 +82,12 @@ void LevelLoader::FinishLoad(Ref<System::String> sceneName)
 {
     // The routine ends here either way, so a skipped load can be asked for again at once.
     loadRoutine = nullptr;
+    Ref<Tarnwell::KeyedValues> screens = refusalScreens;
+    Ref<System::String> screenKey = refusalScreenKey;
+    Ref<System::String> screen = refusalScreen;
+    refusalScreens = nullptr;
+    refusalScreenKey = nullptr;
+    refusalScreen = nullptr;
     const bool profileReady = profile.IsNull() || profile->get_IsLoaded();
     if (!profileReady)
     {
@@ -80,7 +96,13 @@ void LevelLoader::FinishLoad(Ref<System::String> sceneName)
             Ref<System::Object>(System::String::New((kProfileNotReady + name).c_str())));
         return;
     }
-    MirelEngine::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(sceneName, -1, false, true);
+    if (!MirelEngine::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal(sceneName, -1, false, true)
+             .IsNull())
+        return;
+    // Refused, and named in the engine's error line: the scene that asked stays, as it was before.
+    isLoading = false;
+    if (!screenKey.IsNull() && MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(screens.Get())))
+        screens->SetValue(screenKey, screen);
 }
 
 } // namespace Game

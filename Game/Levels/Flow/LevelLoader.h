@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Framework/Routines/RoutineRunner.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Progress/LevelRecord.h"
@@ -16,7 +17,9 @@
 // loader outlives the scene it replaces). A replay load leaves its request pending for the scene it
 // loads; the consumer there clears it. While a load waits, further requests are ignored; a load
 // whose profile is not ready when the delay ends is skipped with a warning and may be asked again.
-// A long-lived service; main thread.
+// A load the engine refuses (a build scene whose level file or shared assets the data lacks, which
+// the engine names in an error line) loads nothing: the loader is no longer loading, and the
+// screen given for a refusal is shown again. A long-lived service; main thread.
 namespace Game
 {
 using Mirel::ScriptRuntime::Ref;
@@ -79,6 +82,10 @@ class LevelLoader : public Tarnwell::InjectableBehaviour, public IPendingRequest
     MIREL_FIELD_F(bool, isLoading, Mirel::ScriptRuntime::kFieldPrivate) = false;
     MIREL_FIELD_F(Ref<Tarnwell::RoutineRunner>, loadRoutine, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<LoadRequest>, pendingRequest, Mirel::ScriptRuntime::kFieldPrivate);
+    // What a refused load sets back: the screen values, their key and the screen.
+    MIREL_FIELD_F(Ref<Tarnwell::KeyedValues>, refusalScreens, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<System::String>, refusalScreenKey, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<System::String>, refusalScreen, Mirel::ScriptRuntime::kFieldPrivate);
 
     // The profile with fallback, and the loading screen.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
@@ -94,6 +101,11 @@ class LevelLoader : public Tarnwell::InjectableBehaviour, public IPendingRequest
     // The active scene again after the level's delay, once: nothing while a load routine runs.
     void ReloadLevel();
     MIREL_METHOD(ReloadLevel)
+    // The screen value that the next load sets back under `key` of `screens` if the engine refuses
+    // it; asked for before that load, and nothing while a load routine runs. Each load's end
+    // forgets it.
+    void SetRefusalScreen(Ref<Tarnwell::KeyedValues> screens, Ref<System::String> key, Ref<System::String> screen);
+    MIREL_METHOD(SetRefusalScreen)
 
     bool get_IsLoading() { return isLoading; }
     bool get_IsLoadRunning() { return !loadRoutine.IsNull(); }
@@ -112,7 +124,8 @@ class LevelLoader : public Tarnwell::InjectableBehaviour, public IPendingRequest
     virtual bool IsCustomLoader() { return false; }
     MIREL_METHOD(IsCustomLoader)
 
-    // The routine's last step: the load when the profile allows it, then the routine is gone.
+    // The routine's last step: the load when the profile allows it (a refused one undone as above),
+    // then the routine is gone.
     void FinishLoad(Ref<System::String> sceneName);
 
 private:

@@ -105,7 +105,13 @@ void TapToSelectOrStart::Tap()
     if (!analytics.IsNull())
         analytics->ReportLevelChoice(level);
     if (!levelLoader.IsNull())
+    {
+        // A level the engine refuses to load leaves the player on this list.
+        if (!screenValues.IsNull())
+            levelLoader->SetRefusalScreen(screenValues, Ref<System::String>(System::String::New(kScreenKey)),
+                                          Ref<System::String>(System::String::New(kLevelListScreen)));
         levelLoader->LoadLevel(level);
+    }
     if (!screenValues.IsNull())
         screenValues->SetValue(Ref<System::String>(System::String::New(kScreenKey)),
                                Ref<System::String>(System::String::New(kLoadingScreen)));

@@ -78,7 +78,8 @@ private:
 };
 
 // A level item's button: a tap on the selected level starts it when it is playable (reported to
-// analytics, loaded, and the screen switched to the loading screen); a tap on another level
+// analytics, loaded, and the screen switched to the loading screen, back to the level list when the
+// load is refused); a tap on another level
 // selects it with its world. A locked selected level, or an item without a level, does nothing.
 class TapToSelectOrStart : public Tarnwell::CachedComponentBehaviour
 {
@@ -86,9 +87,11 @@ class TapToSelectOrStart : public Tarnwell::CachedComponentBehaviour
                                     "TapToSelectOrStart")
     TapToSelectOrStart() : CachedComponentBehaviour() {}
 
-    // The screen's keyed value that the loading screen follows, and the value that shows it.
+    // The screen's keyed value that the loading screen follows, the value that shows it, and the
+    // level list's, shown again when the level's load is refused.
     static constexpr const char* kScreenKey = "Screen";
     static constexpr const char* kLoadingScreen = "Loading";
+    static constexpr const char* kLevelListScreen = "Levels";
 
     MIREL_FIELD_F(Ref<LevelRegistry>, levelRegistry, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<LevelItemContext>, levelContext, Mirel::ScriptRuntime::kFieldPrivate);

@@ -127,13 +127,33 @@ Ref<ByteArray> XboxPrefsFileStore::Read()
     return sync.IsNull() ? LocalFileStore::Read(GetPath()) : sync->Read(GetPath());
 }
 
+Ref<System::String> XboxPrefsFileStore::GetPreviousPath()
+{
+    const std::string path =
+        MirelEngine::Application::get_persistentDataPath()->ToUTF8() + "/." + kFileName + kPreviousSuffix;
+    return Ref<System::String>(System::String::New(path.c_str(), path.size()));
+}
+
 void XboxPrefsFileStore::Write(Ref<ByteArray> bytes)
 {
     Ref<CloudSync> sync = LiveSync();
-    if (sync.IsNull())
-        LocalFileStore::Write(GetPath(), bytes);
-    else
+    if (!sync.IsNull())
+    {
         sync->Write(GetPath(), bytes);
+        return;
+    }
+    // The file about to be replaced is the last save that read (a file that did not read was moved
+    // aside at the load): it becomes the previous copy a later load falls back on.
+    try
+    {
+        if (LocalFileStore::Exists(GetPath()))
+            LocalFileStore::Write(GetPreviousPath(), LocalFileStore::Read(GetPath()));
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError("The preferences' previous copy could not be kept: " + MessageOf(failure));
+    }
+    LocalFileStore::Write(GetPath(), bytes);
 }
 
 Ref<System::String> XboxPrefsFileStore::GetKeptAsidePath(int32_t index)
@@ -148,7 +168,7 @@ Ref<ByteArray> XboxPrefsFileStore::ReadPrevious()
 {
     try
     {
-        return LocalFileStore::ReadKeptCopy(GetPath());
+        return LocalFileStore::Exists(GetPreviousPath()) ? LocalFileStore::Read(GetPreviousPath()) : nullptr;
     }
     catch (const SR::ManagedException& failure)
     {

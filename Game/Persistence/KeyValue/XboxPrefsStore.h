@@ -48,13 +48,17 @@ class XboxPrefsFileStore final : public Tarnwell::InjectableBehaviour
     // earlier one; never written over.
     static constexpr const char* kCorruptSuffix = ".corrupt";
     static constexpr int32_t kKeptAsideLimit = 10;
+    // The previous copy: "." + the file's name + this.
+    static constexpr const char* kPreviousSuffix = ".previous";
 
     bool Exists();
     Ref<ByteArray> Read();
     void Write(Ref<ByteArray> bytes);
     static Ref<System::String> GetPath();
-    // The local copy the file's last write replaced; null when there is none.
+    // The local copy the file's last write replaced, a hidden file beside it (cloud listings skip
+    // it); null when there is none. A save writes it first, from the file it is about to replace.
     Ref<ByteArray> ReadPrevious();
+    static Ref<System::String> GetPreviousPath();
     // Moves the file aside to its first free kept-aside name; false (logged) when it stays.
     bool MoveAsideUnreadable();
     // Whether a copy is kept aside; removes them (a failure is logged).
@@ -66,6 +70,7 @@ class XboxPrefsFileStore final : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(Write)
     MIREL_METHOD(GetPath)
     MIREL_METHOD(ReadPrevious)
+    MIREL_METHOD(GetPreviousPath)
     MIREL_METHOD(MoveAsideUnreadable)
     MIREL_METHOD(HasKeptAside)
     MIREL_METHOD(RemoveKeptAside)

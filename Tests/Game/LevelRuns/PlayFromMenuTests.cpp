@@ -140,7 +140,7 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int f
 // `script` headless on fresh player data in `folder`, to `frames` frames with frame `captureFrame`
 // captured (the last but one when 0) and `options` given to the player after its own.
 PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name, const std::string& script, int frames,
-                    int captureFrame = 0, const std::string& options = "")
+                    int captureFrame = 0, const std::string& options = "", const std::string& player = MIREL_PLAYER)
 {
     const std::filesystem::path scriptPath = folder / (name + ".txt");
     const std::filesystem::path png = folder / (name + ".png");
@@ -148,7 +148,7 @@ PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name
     std::ofstream(scriptPath) << script;
     const std::filesystem::path userData = UserDataOf(folder, name.c_str());
     std::filesystem::remove_all(userData);
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
+    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + player +
                                 "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
                                 std::to_string(frames) + " -captureFrame " +
                                 std::to_string(captureFrame > 0 ? captureFrame : frames - 1) + " -captureFile '" +
@@ -322,6 +322,38 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelMovesThePlayersStatisticsAndAnAchievemen
         << journal;
 }
 
+// The run saved the profile and the level's bridge many times over: the save folder holds the
+// saves alone, no temporary file of a write (nor a copy of what a write replaced) beside them.
+TEST_F(PlayFromMenu, HeadlessTheSavesLeaveNoTemporaryFileBesideThem)
+{
+    const HeadlessPlay& play = Headless();
+    ASSERT_TRUE(play.folder.made);
+    if (play.run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(play.run.status, 0) << play.run.log;
+    const std::filesystem::path documents = UserDataOf(play.folder.path, "headless") / "Mirel" / "Documents";
+    ASSERT_TRUE(std::filesystem::exists(documents / Game::Persistence::ProfileStore::kProfileFileName));
+    std::vector<std::string> saves;
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(documents))
+    {
+        const std::string name = entry.path().filename().string();
+        static constexpr const char* kWriteSuffixes[] = {".tmp", ".new", ".lock"};
+        const bool temporary = std::any_of(std::begin(kWriteSuffixes), std::end(kWriteSuffixes), [&](const char* suffix) {
+            const size_t length = std::strlen(suffix);
+            return name.size() > length && name.compare(name.size() - length, length, suffix) == 0;
+        });
+        (temporary ? temporaries : saves).push_back(name);
+    }
+    std::string listed;
+    for (const std::string& name : temporaries)
+        listed += name + "\n";
+    EXPECT_TRUE(temporaries.empty()) << "left beside the saves:\n" << listed;
+    // The level's bridge was saved too ("W1_<world>_<id>").
+    EXPECT_TRUE(std::any_of(saves.begin(), saves.end(), [](const std::string& name) { return name.rfind("W1_", 0) == 0; }))
+        << "no bridge save";
+}
+
 TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
 {
     const HeadlessPlay& play = Headless();
@@ -427,6 +459,49 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
         GTEST_SKIP() << "the virtual X server gave no usable window\n" << run.log;
     ExpectLevelOneWonAndStored(UserDataOf(folder.path, "windowed"), run);
     ExpectBuildingScreen(run, "level 2 was not loaded for building in the window");
+}
+
+// W1L1 tapped on the level list of a player whose data lacks the level's shared assets: the level
+// refuses to open with the line that names the missing file (the one a start on that scene gives),
+// and the level list stays as it was before the tap, with the player running on.
+TEST_F(PlayFromMenu, HeadlessALevelWhoseSharedAssetsAreMissingRefusesToOpenAndTheLevelListStays)
+{
+    constexpr int kRefusedFrame = 260; // well after the level's load delay and its refusal
+    RunFolder folder("PlayFromMenuMissingAssets");
+    ASSERT_TRUE(folder.made);
+    // The player finds its data beside the path it was started by: a link to it beside a copy of
+    // the data without the level's shared assets (and without the archive, which holds them too).
+    const std::filesystem::path bundle = std::filesystem::path(folder.path) / "Player";
+    std::filesystem::create_directories(bundle);
+    std::error_code noLink;
+    std::filesystem::create_hard_link(MIREL_PLAYER, bundle / "MirelPlayer", noLink);
+    if (noLink)
+        std::filesystem::copy(MIREL_PLAYER, bundle / "MirelPlayer");
+    std::filesystem::copy(std::filesystem::path(MIREL_PLAYER).parent_path() / "Data", bundle / "Data",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(bundle / "Data" / "data.mirel3d");
+    ASSERT_TRUE(std::filesystem::remove(bundle / "Data" / "sharedassets8.assets"));
+
+    const std::string script = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) +
+                               Tap(kOpenTick, kWorldOneOpen) + Tap(kLevelOneTick, kLevelOne);
+    const PlayerRun run = RunScript(folder.path, "missing", script, kRefusedFrame + 1, kRefusedFrame, "",
+                                    (bundle / "MirelPlayer").string());
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(CountOf(run.log, "The shared assets of the scene 'W1L1' were not found in the player data: "
+                               "'sharedassets8.assets' is not a file."),
+              1u)
+        << run.log;
+    // The level list, as the menu's golden picture has it before the tap.
+    const FrameImage frame = DecodeFrame(run.png);
+    ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+    const FrameImage levelList =
+        DecodeFrame(player_process::ReadAll(std::filesystem::path(MIREL_GOLDEN_FRAMES_DIR) / "menu.png"));
+    ASSERT_EQ(levelList.width, 960);
+    FrameImage diff;
+    EXPECT_LE(CompareFrames(frame, levelList, diff), int64_t(kGoldenPixelShare * 960.0 * 540.0))
+        << "the level list is not shown after the refused level\n" << run.log;
 }
 
 // Pause on the second level, reached by the script above: its pause screen comes up with its
@@ -1000,6 +1075,82 @@ TEST_F(PlayFromMenu, HeadlessTheWatchedReplayFramesTheRunClearOfItsPanels)
         EXPECT_GT(cars.x, r::kSideMargin);
         EXPECT_LT(cars.x, 960 - r::kSideMargin);
     }
+}
+
+// W1L1 won as above, its achievement announced by the platform's completion banner over the
+// result; then Continue, Back to the world list and the title, and the title's Achievements: the
+// platform's achievements page lists the won level's achievement completed, and its Done takes the
+// page away again, back to the title.
+namespace achievements_view
+{
+constexpr Point kLevelsBack{110, 495};   // level list
+constexpr Point kWorldsBack{110, 495};   // world list
+constexpr Point kAchievements{480, 475}; // title, under Options
+constexpr Point kDone{900, 32};          // the achievements page, top right
+constexpr int kLevelsBackTick = 1090;
+constexpr int kWorldsBackTick = 1120;
+constexpr int kAchievementsTick = 1150;
+constexpr int kDoneTick = 1220;
+// Captured frames: the banner over the result (the achievement is reported as the result comes
+// up; the banner stays three seconds of game time), the page, and the title after Done.
+constexpr int kBannerFrame = 960;
+constexpr int kPageFrame = 1190;
+constexpr int kTitleFrame = 1260;
+
+constexpr Point kBannerText{480, 30}; // inside the banner, between its two lines
+constexpr Point kPageBackground{480, 300};
+constexpr Point kFirstRowBar{880, 110}; // the end of the first row's progress bar
+constexpr Point kTitlePlay{400, 240};   // title: inside Play, off its label
+
+std::string Script()
+{
+    const std::string play = PlayScript();
+    const std::string head = play.substr(0, play.find("\n" + std::to_string(kLevelTwoTick) + " ") + 1);
+    return head + Tap(kLevelsBackTick, kLevelsBack) + Tap(kWorldsBackTick, kWorldsBack) +
+           Tap(kAchievementsTick, kAchievements) + Tap(kDoneTick, kDone);
+}
+} // namespace achievements_view
+
+TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePlatformsAchievementsPage)
+{
+    namespace a = achievements_view;
+    RunFolder folder("PlayFromMenuAchievements");
+    ASSERT_TRUE(folder.made);
+    struct Capture
+    {
+        const char* name;
+        int frame;
+    };
+    const Capture captures[] = {{"banner", a::kBannerFrame}, {"page", a::kPageFrame}, {"title", a::kTitleFrame}};
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Capture& capture : captures)
+        runs.push_back(std::async(std::launch::async, [&folder, capture] {
+            return RunScript(folder.path, capture.name, a::Script(), capture.frame + 1);
+        }));
+    std::vector<PlayerRun> done;
+    for (std::future<PlayerRun>& run : runs)
+        done.push_back(run.get());
+    if (done[0].log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    std::vector<FrameImage> frames;
+    for (size_t i = 0; i < done.size(); ++i)
+    {
+        ASSERT_EQ(done[i].status, 0) << captures[i].name << "\n" << done[i].log;
+        frames.push_back(DecodeFrame(done[i].png));
+        ASSERT_EQ(frames[i].width, 960) << captures[i].name << "\n" << done[i].log;
+    }
+    // The banner's dark panel over the top of the result's panel.
+    EXPECT_TRUE(PixelIs(frames[0], a::kBannerText, {0.16f, 0.17f, 0.2f})) << "no completion banner over the result";
+    // The page, as its golden picture has it: the achievement's row, its bar full and "Completed".
+    EXPECT_TRUE(PixelIs(frames[1], a::kPageBackground, {0.93f, 0.93f, 0.95f})) << "no achievements page\n"
+                                                                                << done[1].log;
+    EXPECT_TRUE(PixelIs(frames[1], a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "the achievement is not complete";
+    const std::string failure =
+        golden_frames::CheckGoldenFrame(done[1].png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, "achievements");
+    EXPECT_TRUE(failure.empty()) << "frame " << a::kPageFrame << ": " << failure;
+    // Done: the title again, and the page is gone.
+    EXPECT_TRUE(PixelIs(frames[2], a::kTitlePlay, {0.22f, 0.45f, 0.78f})) << "no title after Done\n" << done[2].log;
+    EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, {0.93f, 0.93f, 0.95f})) << "the page stays after Done";
 }
 
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -175,6 +176,22 @@ TEST_F(KeyValueStoreTest, ADamagedFileIsKeptAsideAndNotSavedOver)
     EXPECT_FALSE(Game::Persistence::LocalFileStore::Exists(Text(kept)));
 }
 
+// Each save keeps the file it replaces as the previous copy, and leaves no temporary beside them.
+TEST_F(KeyValueStoreTest, ASaveKeepsTheFileItReplacesAsThePreviousCopy)
+{
+    Ref<XboxPrefsStore> store = Loaded();
+    store->SetInt(Text("a"), 1);
+    store->Save();
+    const std::string first = File();
+    store->SetInt(Text("a"), 2);
+    store->Save();
+    EXPECT_NE(File(), first);
+    EXPECT_EQ(profile_test::FileText(XboxPrefsFileStore::GetPreviousPath()->ToUTF8()), first);
+    const std::string folder = MirelEngine::Application::get_persistentDataPath()->ToUTF8();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 // What a load takes when the file does not read, or is gone: the copy its last save replaced when
 // that reads (and then nothing is written until a value changes), else an empty model; only with
 // nothing saved at all is a new empty file written at once.
@@ -225,21 +242,16 @@ TEST_F(KeyValueStoreTest, AnUnreadableOrMissingFileFallsBackToItsPreviousCopy)
         SCOPED_TRACE(c.name);
         profile_test::ClearPersistentFolder();
         const Ref<System::String> path = XboxPrefsFileStore::GetPath();
-        const auto write = [&](const std::string& bytes) {
+        const auto write = [&](const Ref<System::String>& to, const std::string& bytes) {
             Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
             std::memcpy(array->Data(), bytes.data(), bytes.size());
-            LocalFileStore::Write(path, array);
+            LocalFileStore::Write(to, array);
         };
-        // A previous copy is what the next write replaces.
+        // The previous copy is what a save of the store writes from the file it replaces.
         if (c.previous != nullptr)
-        {
-            write(bytesOf(c.previous));
-            write(c.file != nullptr ? bytesOf(c.file) : two);
-            if (c.file == nullptr)
-                std::remove(path->ToUTF8().c_str());
-        }
-        else if (c.file != nullptr)
-            write(bytesOf(c.file));
+            write(XboxPrefsFileStore::GetPreviousPath(), bytesOf(c.previous));
+        if (c.file != nullptr)
+            write(path, bytesOf(c.file));
         const std::string before = File();
 
         Ref<XboxPrefsStore> store = Loaded();

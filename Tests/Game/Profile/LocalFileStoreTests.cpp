@@ -202,28 +202,24 @@ TEST_F(LocalFiles, WriteReplacesThroughAHiddenTemporaryFileAndAStoppedWriterKeep
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "old");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
 
-    // The hidden file keeps what each write replaced, and the next write of the name writes over
-    // it, cut to the new length.
+    // A finished write leaves nothing of its own beside the save, whatever it replaced.
     LocalFileStore::BeforeReplace = nullptr;
     LocalFileStore::Write(Text(m_Root + "/save.bin"), Bytes("new"));
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "new");
-    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), "old");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{".save.bin.tmp", "save.bin"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
     LocalFileStore::Write(Text("save.bin"), Bytes("a longer text"));
     LocalFileStore::Write(Text("save.bin"), Bytes("s"));
     EXPECT_EQ(FileText(m_Root + "/save.bin"), "s");
-    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), "a longer text");
-    // A reader whose file does not read takes the kept copy back.
-    const Ref<ByteArray> kept = LocalFileStore::ReadKeptCopy(Text("save.bin"));
-    ASSERT_FALSE(kept.IsNull());
-    EXPECT_EQ(std::string(kept->Data(), kept->Data() + kept->GetLength()), "a longer text");
-    EXPECT_TRUE(LocalFileStore::ReadKeptCopy(Text("other.bin")).IsNull());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
+    // The copy of the replaced content that earlier builds kept goes at the next write.
+    std::ofstream(m_Root + "/.save.bin.tmp") << "a longer text";
+    LocalFileStore::Write(Text("save.bin"), Bytes("s"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
     EXPECT_TRUE(LocalFileStore::Exists(Text("save.bin")));
     const Ref<ByteArray> read = LocalFileStore::Read(Text("save.bin"));
     EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), "s");
     LocalFileStore::Delete(Text("save.bin"));
     EXPECT_EQ(Entries(), std::vector<std::string>{});
-    EXPECT_TRUE(LocalFileStore::ReadKeptCopy(Text("save.bin")).IsNull());
 
     // No folder is made for a write, and nothing is left behind by a failed one.
     EXPECT_EQ(Raised([] { LocalFileStore::Write(Text("missing/x.bin"), Bytes("x")); }), "DirectoryNotFoundException");
@@ -251,11 +247,10 @@ TEST_F(LocalFiles, AFileAReaderHoldsIsNeverWrittenAgain)
     const std::string heldText(std::istreambuf_iterator<char>(held), {});
     EXPECT_TRUE(heldText == content('a')) << "the held file reads " << heldText.substr(0, 8) << "...";
     EXPECT_EQ(FileText(m_Root + "/save.bin"), content('d'));
-    EXPECT_EQ(FileText(m_Root + "/.save.bin.tmp"), content('c'));
     ASSERT_EQ(written.size(), 3u);
     EXPECT_NE(written[0], written[1]);
     EXPECT_NE(written[1], written[2]);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{".save.bin.tmp", "save.bin"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
 }
 
 // A write whose process ended in it leaves its file; the next write of that name removes it, and
@@ -337,13 +332,18 @@ TEST_F(LocalFiles, MoveAsideTakesTheFirstFreeKeptAsideName)
     EXPECT_EQ(Raised([] { LocalFileStore::MoveAside(Text("save.bin"), Text("/x"), 3); }), "ArgumentException");
 }
 
-// A name up to the limit saves, reads and deletes: its hidden names stay within the limit and
-// differ for long names that share their start.
+// A name up to the limit saves, reads and deletes: the hidden names of its writes stay within the
+// limit and differ for long names that share their start, and nothing of them is left.
 TEST_F(LocalFiles, NamesUpToTheLimitAreSavedWithHiddenNamesWithinIt)
 {
+    static std::vector<std::string> writeFiles;
+    LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String> temporary) {
+        writeFiles.push_back(std::filesystem::path(temporary->ToUTF8()).filename().string());
+    });
     for (size_t length : {250u, 251u, 253u, 255u})
     {
         SCOPED_TRACE(length);
+        writeFiles.clear();
         for (const char last : {'x', 'y'})
         {
             const std::string name = std::string(length - 1, 'n') + last;
@@ -353,21 +353,18 @@ TEST_F(LocalFiles, NamesUpToTheLimitAreSavedWithHiddenNamesWithinIt)
             const Ref<ByteArray> read = LocalFileStore::Read(Text(name));
             EXPECT_EQ(std::string(read->Data(), read->Data() + read->GetLength()), std::string("second ") + last);
         }
-        // Each name with its own kept copy.
-        const std::vector<std::string> names = Entries();
-        ASSERT_EQ(names.size(), 4u);
-        for (const std::string& entry : names)
-        {
+        ASSERT_EQ(writeFiles.size(), 4u);
+        for (const std::string& entry : writeFiles)
             EXPECT_LE(entry.size(), 255u) << entry;
-            if (entry[0] == '.')
-            {
-                EXPECT_EQ(FileText(m_Root + "/" + entry), "first") << entry;
-            }
-        }
+        // The two names' writes have hidden names of their own (the digits aside).
+        const auto stem = [](const std::string& file) { return file.substr(0, file.size() - 13); };
+        EXPECT_NE(stem(writeFiles[0]), stem(writeFiles[2]));
+        EXPECT_EQ(Entries().size(), 2u);
         for (const char last : {'x', 'y'})
             LocalFileStore::Delete(Text(std::string(length - 1, 'n') + last));
         EXPECT_EQ(Entries(), std::vector<std::string>{});
     }
+    LocalFileStore::BeforeReplace = nullptr;
 }
 
 // --- Two savers and a reader, each a process of its own, on one name ---
@@ -528,12 +525,12 @@ TEST_F(LocalFiles, TwoSaversAndAReaderInProcessesOfTheirOwnNeverSeeATornFile)
     uint32_t save = 0;
     EXPECT_TRUE(IsWholeSave(FileText(path), saver, save));
     EXPECT_EQ(save, kRaceSaves) << "saver " << saver;
-    // Nothing of the writes is left beside the save but the kept copy.
+    // Nothing of the writes is left beside the save.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".race.bin.tmp", "race.bin"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"race.bin"}));
     std::filesystem::remove_all(dataHome);
 }
 
@@ -568,6 +565,7 @@ TEST_F(LocalFiles, WriteNeverWritesIntoALinkOrAFileWithFurtherNames)
         EXPECT_EQ(FileText(other), "keep");
         EXPECT_EQ(FileText(m_Root + "/save.bin"), "third");
         EXPECT_FALSE(std::filesystem::is_symlink(m_Root + "/save.bin"));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"save.bin"}));
     }
     std::filesystem::remove(other);
 }

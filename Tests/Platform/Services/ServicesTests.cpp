@@ -3,6 +3,7 @@
 #include "Platform/Services/AnalyticsSinkJournal.h"
 #include "Platform/Services/CloudStoreStandIn.h"
 #include "Platform/Services/GameCenterStandIn.h"
+#include "Platform/Services/GameKitStandIn.h"
 #include "Platform/Services/NativeAnalytics.h"
 #include "Platform/Services/PluginRelaySender.h"
 #include "Platform/Services/PushStandIn.h"
@@ -179,6 +180,46 @@ TEST_F(Services, TheAchievementsStandInAnswersAsScripted)
     EXPECT_EQ(journal[4], "GameCenter.ReportAchievement(achievement=\"a\", percent=\"250\")");
     ResetGameCenterStandIn();
     EXPECT_FALSE(GameCenterIsAuthenticated());
+}
+
+// The platform's own achievements follow the binding's reports: its page lists the described
+// achievements (a hidden one once it has progress) and then the others, and a report that completes
+// one hands out its completion banner once, with its title; a report that does not complete it, or
+// completes it again, hands out none.
+TEST_F(Services, ThePlatformsPageAndBannersFollowTheBindingsReports)
+{
+    GameKitScript platform;
+    platform.descriptions = {{"described"}, {"secret"}};
+    platform.descriptions[0].title = "A described one";
+    platform.descriptions[1].hidden = true;
+    SetGameKitScript(platform);
+    SetGameCenterScript(GameCenterScript{});
+    GameCenterAuthenticate(true);
+    EXPECT_EQ(GameKitPresentedView(), -1);
+    GameCenterReportAchievement("plain", 40.0f);
+    GameCenterReportAchievement("described", 100.0f);
+    GameCenterReportAchievement("described", 100.0f);
+    GameCenterReportAchievement("plain", 100.0f);
+    EXPECT_EQ(TakeGameKitCompletionBanners(), (std::vector<std::string>{"A described one", "plain"}));
+    EXPECT_TRUE(TakeGameKitCompletionBanners().empty());
+    std::string page;
+    for (const GameKitViewRow& row : GameKitAchievementsPage())
+        page += row.title + " " + std::to_string(int(row.percent)) + (row.completed ? " done\n" : "\n");
+    EXPECT_EQ(page, "A described one 100 done\nplain 100 done\n");
+    // A report the platform refuses reaches none of it.
+    GameCenterScript refusing;
+    refusing.reportsFail = true;
+    SetGameCenterScript(refusing);
+    GameCenterReportAchievement("secret", 100.0f);
+    EXPECT_TRUE(TakeGameKitCompletionBanners().empty());
+    // The view's page while it is up.
+    GameKitPresentGameCenterView(1);
+    EXPECT_EQ(GameKitPresentedView(), 1);
+    GameKitDismissGameCenterView();
+    EXPECT_EQ(GameKitPresentedView(), -1);
+    TakeJournal();
+    ResetGameCenterStandIn();
+    ResetGameKitStandIn();
 }
 
 TEST_F(Services, TheRelaySenderReachesOnlyTheRelaysEntries)

@@ -1,5 +1,7 @@
 #include "Runtime/Text/TextGeneratorCache.h"
 
+#include "Runtime/BaseClasses/ObjectIdMap.h"
+#include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Tests/Runtime/Text/TextTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -57,6 +59,24 @@ TEST_F(TextGeneratorCacheTest, EntriesAreSharedAndAgedAfterFiveUnusedFrames)
     }
     m_Cache.Age(16);
     EXPECT_EQ(m_Cache.GetEntryCount(), 0u);
+}
+
+// The player's clean-up destroys every object, the cache's meshes among them, before the text
+// classes' clean-up flushes the cache: the flush leaves a mesh that is gone alone.
+TEST_F(TextGeneratorCacheTest, AFlushAfterTheMeshWasDestroyedLeavesItAlone)
+{
+    Font& font = MakeDynamicFont(FixtureFace("Foo-Regular.ttf"), 16);
+    CachedTextMesh* entry = m_Cache.Get(Request(font, u"AB"), 1);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->mesh, nullptr);
+    CachedTextMesh* kept = m_Cache.Get(Request(font, u"CD"), 1);
+    ASSERT_NE(kept, nullptr);
+    const InstanceID keptMesh = kept->mesh->GetInstanceID();
+    DestroySingleObject(entry->mesh);
+    m_Cache.Flush();
+    EXPECT_EQ(m_Cache.GetEntryCount(), 0u);
+    // The mesh still alive went with its entry.
+    EXPECT_EQ(FindObjectInInstanceIDMap(keptMesh), nullptr);
 }
 
 TEST_F(TextGeneratorCacheTest, StaticFontDrawsAtItsOwnSizeAndHitsAgain)

@@ -76,6 +76,11 @@ ManagedObject* SceneManager_LoadSceneAsyncNameIndexInternal(ManagedString* scene
     SceneLoadPaths paths;
     if (scenes == nullptr || operationClass == nullptr || !ResolveSceneLoadPaths(name, buildIndex, paths))
         return nullptr;
+    // A build scene whose level file or shared assets the data lacks is refused with the missing
+    // file's name rather than loaded empty or without its meshes and materials; a bundle's scene
+    // reads its files from the bundle's archive.
+    if (paths.buildIndex >= 0 && !SceneFilesArePresent(name.empty() ? paths.scenePath : name, paths))
+        return nullptr;
 
     SceneRecord* scene = nullptr;
     LoadSceneOperation* operation = scenes->BeginSceneLoad(

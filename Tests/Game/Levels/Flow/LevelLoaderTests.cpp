@@ -73,7 +73,8 @@ constexpr const char* kLevels =
 class LevelLoaderTest : public framework_test::FrameworkTest
 {
 protected:
-    // The build: the menu and two level scenes, each empty, mapped into the persistent manager.
+    // The build: the menu and two level scenes, each empty, mapped into the persistent manager, and
+    // a fourth listed scene whose level file the data lacks.
     static void SetUpTestSuite()
     {
         OpenAssemblies("LevelLoaderTests.dll", &loader_test::RegisterLoaderTestClasses);
@@ -84,7 +85,8 @@ protected:
         const std::vector<ContentSource> sources = {
             {"gm", "globalgamemanagers",
              R"({"objects": [{"name": "BuildSettings", "class": "BuildSettings", "pathID": 11, "fields": {"scenes":
-                 ["Assets/Scenes/Menu.scene", "Assets/Scenes/Canyon.scene", "Assets/Scenes/Gorge.scene"]}}]})"},
+                 ["Assets/Scenes/Menu.scene", "Assets/Scenes/Canyon.scene", "Assets/Scenes/Gorge.scene",
+                  "Assets/Scenes/Missing.scene"]}}]})"},
             {"l0", "level0", empty},
             {"l1", "level1", empty},
             {"l2", "level2", empty},
@@ -274,6 +276,36 @@ TEST_F(LevelLoaderTest, TwoLevelLoadsInOneFrameRunOneRoutineThatLoadsTheFirstSce
     // The flag stays for the scene that was loaded.
     EXPECT_TRUE(loader->get_IsLoading());
     EXPECT_FALSE(Contains(TakeLog(), LevelLoader::kProfileNotReady));
+}
+
+// A level whose scene the engine refuses (its level file is not in the data) loads nothing: the
+// engine names the file, the loader is no longer loading and the screen given for a refusal is set
+// back; the next load is the scene of its own again, with no screen to set back.
+TEST_F(LevelLoaderTest, ALevelLoadTheEngineRefusesLoadsNothingAndSetsTheRefusalScreenBack)
+{
+    StartRegistry();
+    Ref<LevelLoader> loader = MakeLoader();
+    TakeLog();
+    loader->SetRefusalScreen(m_Options, Text("Screen"), Text("Driving"));
+    loader->LoadLevel(Level("M", "Missing"));
+    m_Options->SetValue(Text("Screen"), Text("Loading"));
+    // A second request while the load waits changes neither the load nor what it sets back.
+    loader->SetRefusalScreen(m_Options, Text("Screen"), Text("Building"));
+    EXPECT_TRUE(loader->get_IsLoading());
+    Frames(31);
+    EXPECT_FALSE(loader->get_IsLoadRunning());
+    EXPECT_FALSE(loader->get_IsLoading());
+    EXPECT_EQ(SceneNames(), "Start");
+    EXPECT_EQ(Screen(), "Driving");
+    EXPECT_TRUE(Contains(TakeLog(), "The scene 'Missing' was not found in the player data: 'level3' is not a file."));
+
+    m_Options->SetValue(Text("Screen"), Text("Loading"));
+    loader->LoadLevel(Level("A", "Canyon"));
+    Frames(31);
+    FinishLoads();
+    EXPECT_EQ(ActiveSceneName(), "Canyon");
+    EXPECT_TRUE(loader->get_IsLoading());
+    EXPECT_EQ(Screen(), "Loading");
 }
 
 TEST_F(LevelLoaderTest, TheMenuLoadsAfterOneFrameAndLeavesTheModeAndTheLoadingFlag)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+// The game network's system view and completion banners as this platform's stand-in shows them
+// (Platform/Services/GameKitStandIn.h), drawn over the game where the phone draws its own: while
+// the view is up, a full-screen page (the achievements with their progress, or the leaderboards'
+// title) with a Done button, which takes every touch that begins while it is up; a touch that ends
+// on Done finishes the view as the phone's delegate call does. Each completion banner shows at the
+// top for kBannerSeconds, one after another, over whatever is on screen. Main thread.
+namespace StandInSystemView
+{
+constexpr float kBannerSeconds = 3.0f;
+
+// The frame's drawing, after the canvases and the immediate-mode GUI of the display.
+void Render(int32_t display);
+
+// A touch at the point (pixels from the top left of a screen of the size) in its phase (0 began
+// ... 4 cancelled): true when the view takes it, which it does for the touches that began while it
+// was up. `touch` tells touches apart; a touch taken at its start is taken to its end.
+bool TakesTouch(const void* touch, int32_t phase, float x, float y, float screenWidth, float screenHeight);
+
+// The rectangle of the Done button, in pixels from the top left, on a screen of the size.
+struct Rect
+{
+    float x, y, width, height;
+};
+Rect DoneButtonRect(float screenWidth, float screenHeight);
+} // namespace StandInSystemView
