@@ -1,7 +1,7 @@
 // The movie-capture kit with its encoder library found beside the player: the texture source
 // records 60 frames of a camera's scene on the real OpenGL ES device, headless, with a pause in
 // the middle, and the file plays back through the media stack's decoder with those 60 frames of
-// the scene's size. The statistics follow the recorder until it is freed.
+// the scene's size and colours. The statistics follow the recorder until it is freed.
 #include "Kits/MovieCapture/MovieCaptureFromTexture.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
 #include "Platform/Media/TheoraMovie.h"
@@ -19,10 +19,12 @@
 #include "ScriptAPI/Graphics/RenderTexture.h"
 #include "ScriptAPI/Graphics/Shader.h"
 #include "Tests/Game/Presentation/CameraEffectGLESScene.h"
+#include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,67 @@ template <class T>
 Ref<T> TwinOf(::Object* object)
 {
     return Ref<T>::FromObject(ObjectToScriptingObject(object));
+}
+
+// Every picture of the file, decoded to BGRA rows from the top.
+std::vector<std::vector<uint8_t>> DecodePictures(const fs::path& path, Mirel::Media::TheoraMovieFormat& format)
+{
+    std::vector<std::vector<uint8_t>> pictures;
+    std::ifstream in(path, std::ios::binary);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>());
+    Mirel::Media::TheoraMovieReader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Open(bytes, 4096, error)) << error;
+    format = reader.GetFormat();
+    if (!reader.StartDecoding(error))
+        return pictures;
+    int64_t index = 0;
+    while (reader.DecodeNextFrame(index))
+    {
+        pictures.emplace_back(size_t(format.pictureWidth) * format.pictureHeight * 4);
+        reader.ConvertToBGRA(pictures.back().data(), size_t(format.pictureWidth) * 4);
+    }
+    return pictures;
+}
+
+// The mean difference per colour channel between a decoded picture (BGRA from the top) and the
+// camera's own picture (RGBA from the bottom, or from the top when flipped) of the same size: a
+// few steps of the video's rounding and chroma subsampling for the same picture, far more for a
+// black or another one.
+double MeanDifference(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& camera, int32_t width,
+                      int32_t height, bool flipped = false)
+{
+    if (decoded.size() != camera.size() || camera.size() != size_t(width) * size_t(height) * 4)
+        return 255.0;
+    double sum = 0.0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint8_t* d = &decoded[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            const int32_t row = flipped ? y : height - 1 - y;
+            const uint8_t* c = &camera[(size_t(row) * size_t(width) + size_t(x)) * 4];
+            sum += std::abs(int(d[2]) - int(c[0])) + std::abs(int(d[1]) - int(c[1])) + std::abs(int(d[0]) - int(c[2]));
+        }
+    return sum / (3.0 * width * height);
+}
+
+// How many pixels of the camera's picture (RGBA) show the sky and the red cube.
+struct SceneCounts
+{
+    int32_t sky = 0;
+    int32_t cube = 0;
+};
+
+SceneCounts CountSceneColours(const std::vector<uint8_t>& camera)
+{
+    SceneCounts counts;
+    for (size_t i = 0; i + 3 < camera.size(); i += 4)
+    {
+        counts.sky += camera[i] > 90 && camera[i] < 115 && camera[i + 2] > 215 ? 1 : 0;
+        counts.cube += camera[i] > 150 && camera[i + 1] < 60 && camera[i + 2] < 60 ? 1 : 0;
+    }
+    return counts;
 }
 
 class MovieCaptureEncoderGLES : public HeadlessGLESScene
@@ -108,6 +171,9 @@ protected:
         fs::remove_all(m_Root);
     }
 
+    // The meshes' vertex formats, which this test program's main does not start: without them the
+    // scene's cube draws nothing.
+    VertexFormatScope m_VertexFormats;
     camera_effect_gles::Scene m_Scene{kSize, kSize};
     Shader* m_Conversion = nullptr;
     QualitySettings* m_Quality = nullptr;
@@ -135,6 +201,11 @@ TEST_F(MovieCaptureEncoderGLES, TheTextureSourceRecordsSixtyFramesOfTheScene)
     capture->forceFilename = Ref<System::String>(System::String::New("scene.ogv"));
     capture->Start();
     capture->SetSourceTexture(Ref<ME::Texture>(target.Get()));
+    // The camera's pictures with the cube in the middle and, later, moved out of the view (taken
+    // while not capturing, so that they record nothing).
+    const std::vector<uint8_t> left = m_Scene.RenderFrame();
+    ASSERT_GT(CountSceneColours(left).sky, 0);
+    ASSERT_GT(CountSceneColours(left).cube, 0);
 
     ASSERT_TRUE(capture->StartCapture());
     const int32_t handle = capture->handle;
@@ -168,22 +239,22 @@ TEST_F(MovieCaptureEncoderGLES, TheTextureSourceRecordsSixtyFramesOfTheScene)
     EXPECT_LT(capture->handle, 0);
     EXPECT_EQ(MovieCapturePlugin::GetNumEncodedFrames(handle), 0u);
     EXPECT_EQ(path, m_Root / "scene.ogv");
+    const std::vector<uint8_t> moved = m_Scene.RenderFrame();
+    ASSERT_EQ(CountSceneColours(moved).cube, 0);
 
-    std::ifstream in(path, std::ios::binary);
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
-    Mirel::Media::TheoraMovieReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.Open(bytes, 4096, error)) << error;
-    EXPECT_EQ(reader.GetFormat().pictureWidth, uint32_t(kSize));
-    EXPECT_EQ(reader.GetFormat().pictureHeight, uint32_t(kSize));
-    EXPECT_EQ(reader.GetFormat().frameCount, kFrames);
-    EXPECT_EQ(reader.GetFormat().fpsNumerator / reader.GetFormat().fpsDenominator, 30u);
-    ASSERT_TRUE(reader.StartDecoding(error)) << error;
-    int64_t index = 0;
-    int32_t decoded = 0;
-    while (reader.DecodeNextFrame(index))
-        ++decoded;
-    EXPECT_EQ(decoded, kFrames);
+    Mirel::Media::TheoraMovieFormat format;
+    const std::vector<std::vector<uint8_t>> pictures = DecodePictures(path, format);
+    EXPECT_EQ(format.pictureWidth, uint32_t(kSize));
+    EXPECT_EQ(format.pictureHeight, uint32_t(kSize));
+    EXPECT_EQ(format.frameCount, kFrames);
+    ASSERT_NE(format.fpsDenominator, 0u);
+    EXPECT_EQ(format.fpsNumerator / format.fpsDenominator, 30u);
+    ASSERT_EQ(pictures.size(), size_t(kFrames));
+    // The scene's colours: the last frame before the pause shows the cube, the last one of all the
+    // sky alone. The RGBA conversion draws the source upright and its rows are read back from the
+    // bottom, so these frames are stored upside down: compared as they are.
+    EXPECT_LT(MeanDifference(pictures[kFrames / 2 - 1], left, kSize, kSize, true), 4.0);
+    EXPECT_LT(MeanDifference(pictures[kFrames - 1], moved, kSize, kSize, true), 4.0);
+    EXPECT_GT(MeanDifference(pictures[kFrames - 1], left, kSize, kSize, true), 4.0);
 }
 } // namespace
