@@ -2,6 +2,7 @@
 // records 60 frames of a camera's scene on the real OpenGL ES device, headless, with a pause in
 // the middle, and the file plays back through the media stack's decoder with those 60 frames of
 // the scene's size and colours. The statistics follow the recorder until it is freed.
+#include "Kits/MovieCapture/MovieCaptureFromScene.h"
 #include "Kits/MovieCapture/MovieCaptureFromTexture.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
 #include "Platform/Media/TheoraMovie.h"
@@ -10,12 +11,15 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Plugins/NativePlugins.h"
 #include "Runtime/Shaders/Shader.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Graphics/Camera.h"
 #include "ScriptAPI/Graphics/RenderTexture.h"
 #include "ScriptAPI/Graphics/Shader.h"
 #include "Tests/Game/Presentation/CameraEffectGLESScene.h"
@@ -40,6 +44,7 @@ namespace
 namespace ME = MirelEngine;
 namespace SR = Mirel::ScriptRuntime;
 namespace fs = std::filesystem;
+using Kits::MovieCapture::MovieCaptureFromScene;
 using Kits::MovieCapture::MovieCaptureFromTexture;
 using Kits::MovieCapture::MovieCapturePlugin;
 using Mirel::ScriptRuntime::Ref;
@@ -175,6 +180,21 @@ protected:
     // scene's cube draws nothing.
     VertexFormatScope m_VertexFormats;
     camera_effect_gles::Scene m_Scene{kSize, kSize};
+
+    // A capture of the kind on its own object, recording fixed steps into "<name>" in the test's
+    // folder.
+    template <class Capture>
+    Ref<Capture> AddCapture(const char* name)
+    {
+        m_Holder = Ref<ME::GameObject>(SR::New<ME::GameObject>(System::String::New("Capture")));
+        Ref<Capture> capture = m_Holder->AddComponent<Capture>();
+        capture->isRealTime = false;
+        capture->outputFolderType = 1;
+        capture->outputFolderPath = Ref<System::String>(System::String::New(m_Root.c_str()));
+        capture->autoGenerateFilename = false;
+        capture->forceFilename = Ref<System::String>(System::String::New(name));
+        return capture;
+    }
     Shader* m_Conversion = nullptr;
     QualitySettings* m_Quality = nullptr;
     Ref<ME::GameObject> m_Holder;
@@ -189,16 +209,10 @@ TEST_F(MovieCaptureEncoderGLES, TheTextureSourceRecordsSixtyFramesOfTheScene)
     Ref<ME::RenderTexture> target = TwinOf<ME::RenderTexture>(m_Scene.Target());
     ASSERT_FALSE(target.IsNull());
 
-    m_Holder = Ref<ME::GameObject>(SR::New<ME::GameObject>(System::String::New("Capture")));
-    Ref<MovieCaptureFromTexture> capture = m_Holder->AddComponent<MovieCaptureFromTexture>();
+    Ref<MovieCaptureFromTexture> capture = AddCapture<MovieCaptureFromTexture>("scene.ogv");
     capture->rgbaShader = TwinOf<ME::Shader>(m_Conversion);
     capture->packedShader = capture->rgbaShader;
     capture->useFastPixelFormat = false;
-    capture->isRealTime = false;
-    capture->outputFolderType = 1;
-    capture->outputFolderPath = Ref<System::String>(System::String::New(m_Root.c_str()));
-    capture->autoGenerateFilename = false;
-    capture->forceFilename = Ref<System::String>(System::String::New("scene.ogv"));
     capture->Start();
     capture->SetSourceTexture(Ref<ME::Texture>(target.Get()));
     // The camera's pictures with the cube in the middle and, later, moved out of the view (taken
@@ -256,5 +270,63 @@ TEST_F(MovieCaptureEncoderGLES, TheTextureSourceRecordsSixtyFramesOfTheScene)
     EXPECT_LT(MeanDifference(pictures[kFrames / 2 - 1], left, kSize, kSize, true), 4.0);
     EXPECT_LT(MeanDifference(pictures[kFrames - 1], moved, kSize, kSize, true), 4.0);
     EXPECT_GT(MeanDifference(pictures[kFrames - 1], left, kSize, kSize, true), 4.0);
+}
+// The scene source hands over no pixels: each frame it issues the render event, which reaches the
+// encoder library as a native plugin of the engine once the first platform call loaded it, and
+// the library reads the frame on screen back itself. Rows come from the bottom, as read.
+TEST_F(MovieCaptureEncoderGLES, TheSceneSourceRecordsTheFramesOnScreen)
+{
+    if (m_Device == nullptr)
+        return;
+    constexpr int32_t kSceneFrames = 12;
+    m_Scene.BuildWaterScene(false);
+    // The camera draws into the test's surfaces, the screen of this headless device.
+    Ref<ME::GameObject> holder = ME::GameObject::Find(Ref<System::String>(System::String::New("Main")));
+    ASSERT_FALSE(holder.IsNull());
+    Ref<ME::Camera> camera = holder->GetComponent<ME::Camera>();
+    camera->set_targetTexture(nullptr);
+    auto* native = static_cast<::Camera*>(FindObjectInInstanceIDMap(camera->EngineObjectGetInstanceID()));
+    ASSERT_NE(native, nullptr);
+    RenderSurfaceBase* const colors[1] = {m_Color};
+    ASSERT_TRUE(native->SetTargetBuffers(0, 1, colors, m_Depth, nullptr));
+
+    Ref<MovieCaptureFromScene> capture = AddCapture<MovieCaptureFromScene>("screen.ogv");
+    capture->conversionShader = TwinOf<ME::Shader>(m_Conversion);
+    capture->Start();
+    // A frame of the player: the scripts (the capture's end-of-frame grab of what is on screen),
+    // the camera, and the screen bound again as the frame ends, as a back buffer is.
+    const auto frame = [&] {
+        m_Scene.RenderOnly();
+        m_Device->SetRenderTarget(m_Color, m_Depth);
+    };
+    // The scene on screen before the first frame taken; the same scene in every frame after.
+    frame();
+    std::vector<uint8_t> screen;
+    ASSERT_TRUE(ReadPixels(screen, kSize, kSize));
+    ASSERT_GT(CountSceneColours(screen).sky, 0);
+    ASSERT_GT(CountSceneColours(screen).cube, 0);
+
+    ASSERT_TRUE(capture->StartCapture());
+    EXPECT_EQ(capture->pixelFormat, 0);
+    EXPECT_FALSE(capture->isTopDown);
+    bool listed = false;
+    for (int32_t i = 0; i < GetNativePluginCount(); ++i)
+        listed = listed || std::string(GetNativePlugin(i)->name) == MovieCapturePlugin::kLibraryName;
+    EXPECT_TRUE(listed);
+    for (int32_t f = 0; f < kSceneFrames; ++f)
+        frame();
+    // The capture's own count is read in its update, a frame before that frame's grab.
+    EXPECT_EQ(MovieCapturePlugin::GetNumEncodedFrames(capture->handle), uint32_t(kSceneFrames));
+    const fs::path path = capture->get_LastFilePath()->ToUTF8();
+    capture->StopCapture();
+
+    Mirel::Media::TheoraMovieFormat format;
+    const std::vector<std::vector<uint8_t>> pictures = DecodePictures(path, format);
+    EXPECT_EQ(format.pictureWidth, uint32_t(kSize));
+    EXPECT_EQ(format.pictureHeight, uint32_t(kSize));
+    EXPECT_EQ(format.frameCount, kSceneFrames);
+    ASSERT_EQ(pictures.size(), size_t(kSceneFrames));
+    for (size_t f = 0; f < pictures.size(); ++f)
+        EXPECT_LT(MeanDifference(pictures[f], screen, kSize, kSize), 4.0) << "frame " << f;
 }
 } // namespace
