@@ -216,7 +216,9 @@ bool ReadViewport(GLint viewport[4])
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    while (glGetError() != GL_NO_ERROR)
+    // Errors the engine left are not the read's; a lost context may keep answering one, so the
+    // clearing is bounded.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
     {
     }
     g_Grab.assign(size_t(viewport[2]) * size_t(viewport[3]) * 4, 0);
