@@ -58,6 +58,24 @@ Ref<T> TwinOf(::Object* object)
     return Ref<T>::FromObject(ObjectToScriptingObject(object));
 }
 
+std::string ReadContent(const std::string& name)
+{
+    std::ifstream in(fs::path(MIREL_CONTENT_DIR) / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Replaces every occurrence; false when there is none.
+bool ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    bool found = false;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    {
+        text.replace(at, from.size(), to);
+        found = true;
+    }
+    return found;
+}
+
 // Every picture of the file, decoded to BGRA rows from the top.
 std::vector<std::vector<uint8_t>> DecodePictures(const fs::path& path, Mirel::Media::TheoraMovieFormat& format)
 {
@@ -149,6 +167,16 @@ protected:
         ASSERT_TRUE(m_Scene.Start(*m_Device));
         m_Conversion = camera_effect_gles::BuildContentShader(*m_Device, "MovieCapture-SceneConversion");
         ASSERT_NE(m_Conversion, nullptr);
+        // The texture source's RGBA conversion: the same copy drawn upside down, since the source
+        // is drawn upright and the frame texture's rows are read back from the bottom while the
+        // frame is handed over as rows from the top (the packed conversion flips for its flag).
+        std::string text = ReadContent("MovieCapture-SceneConversion.shader");
+        std::string programs = ReadContent("MovieCapture-SceneConversion.programs.json");
+        ASSERT_TRUE(ReplaceAll(text, "MovieCapture/SceneConversion", "MovieCaptureTest/FlippedConversion"));
+        ASSERT_TRUE(ReplaceAll(programs, "gl_Position = glstate_matrix_mvp * _glesVertex;",
+                               "gl_Position = glstate_matrix_mvp * _glesVertex; gl_Position.y = -gl_Position.y;"));
+        m_FlippedConversion = camera_effect_gles::BuildShaderFromText(*m_Device, text, programs);
+        ASSERT_NE(m_FlippedConversion, nullptr);
         // The capture saves and restores the vertical sync, which lives in the quality settings.
         m_Quality = static_cast<QualitySettings*>(
             ProduceObject(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -167,6 +195,8 @@ protected:
         }
         if (m_Conversion != nullptr)
             DestroySingleObject(m_Conversion);
+        if (m_FlippedConversion != nullptr)
+            DestroySingleObject(m_FlippedConversion);
         if (m_Quality != nullptr)
         {
             SetGlobalManager(kManagerQualitySettings, nullptr);
@@ -196,6 +226,7 @@ protected:
         return capture;
     }
     Shader* m_Conversion = nullptr;
+    Shader* m_FlippedConversion = nullptr;
     QualitySettings* m_Quality = nullptr;
     Ref<ME::GameObject> m_Holder;
     fs::path m_Root;
@@ -210,7 +241,7 @@ TEST_F(MovieCaptureEncoderGLES, TheTextureSourceRecordsSixtyFramesOfTheScene)
     ASSERT_FALSE(target.IsNull());
 
     Ref<MovieCaptureFromTexture> capture = AddCapture<MovieCaptureFromTexture>("scene.ogv");
-    capture->rgbaShader = TwinOf<ME::Shader>(m_Conversion);
+    capture->rgbaShader = TwinOf<ME::Shader>(m_FlippedConversion);
     capture->packedShader = capture->rgbaShader;
     capture->useFastPixelFormat = false;
     capture->Start();
@@ -264,12 +295,12 @@ TEST_F(MovieCaptureEncoderGLES, TheTextureSourceRecordsSixtyFramesOfTheScene)
     ASSERT_NE(format.fpsDenominator, 0u);
     EXPECT_EQ(format.fpsNumerator / format.fpsDenominator, 30u);
     ASSERT_EQ(pictures.size(), size_t(kFrames));
-    // The scene's colours: the last frame before the pause shows the cube, the last one of all the
-    // sky alone. The RGBA conversion draws the source upright and its rows are read back from the
-    // bottom, so these frames are stored upside down: compared as they are.
-    EXPECT_LT(MeanDifference(pictures[kFrames / 2 - 1], left, kSize, kSize, true), 4.0);
-    EXPECT_LT(MeanDifference(pictures[kFrames - 1], moved, kSize, kSize, true), 4.0);
-    EXPECT_GT(MeanDifference(pictures[kFrames - 1], left, kSize, kSize, true), 4.0);
+    // The scene's colours, upright: the last frame before the pause shows the cube, the last one
+    // of all the sky alone.
+    EXPECT_LT(MeanDifference(pictures[kFrames / 2 - 1], left, kSize, kSize), 4.0);
+    EXPECT_GT(MeanDifference(pictures[kFrames / 2 - 1], left, kSize, kSize, true), 4.0);
+    EXPECT_LT(MeanDifference(pictures[kFrames - 1], moved, kSize, kSize), 4.0);
+    EXPECT_GT(MeanDifference(pictures[kFrames - 1], left, kSize, kSize), 4.0);
 }
 // The scene source hands over no pixels: each frame it issues the render event, which reaches the
 // encoder library as a native plugin of the engine once the first platform call loaded it, and
