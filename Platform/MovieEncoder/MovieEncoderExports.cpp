@@ -3,14 +3,20 @@
 // an Ogg file or pipe; no audio codec and no audio input device, so sound handed over is accepted
 // and left out of the file. Recorders live in a table of kMaxRecorders slots whose index is the
 // handle (the render event carries it in its low 16 bits). Any thread: one lock guards the table.
+// The render event runs on the engine's render thread, with its OpenGL ES context current: it
+// reads the frame back there and encodes it as the recorder's next.
 #include "Platform/MovieEncoder/MovieRecorder.h"
 
+#include <GLES3/gl3.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,8 +36,15 @@ constexpr int32_t kMaxRecorders = 64;
 constexpr size_t kMaxPathUnits = 4096;
 constexpr const char* kVideoCodecName = "Theora";
 
+// The render event's id: this base with the recorder's handle in the low 16 bits.
+constexpr int32_t kRenderEventBase = 0x0FA30000;
+constexpr int32_t kRenderEventMask = static_cast<int32_t>(0xFFFF0000u);
+
 std::mutex g_Lock;
 std::array<std::unique_ptr<MovieRecorder>, kMaxRecorders> g_Recorders;
+// The render event's read-back and the frame made from it, kept between frames (under g_Lock).
+std::vector<uint8_t> g_Grab;
+std::vector<uint8_t> g_Frame;
 
 MovieRecorder* Find(int32_t handle)
 {
@@ -166,6 +179,87 @@ bool WriteName(const char* name, char* buffer, int32_t capacity)
     std::memcpy(buffer, name, length);
     buffer[length] = '\0';
     return true;
+}
+
+// The viewport of the framebuffer drawn into (the frame just drawn) read back as RGBA rows from
+// the bottom into g_Grab; false when nothing could be read. The engine may leave another
+// framebuffer bound for reading, and a pixel-pack buffer would take the pixels instead of memory,
+// so both are set for the read and put back after it, with the pack state.
+bool ReadViewport(GLint viewport[4])
+{
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] <= 0 || viewport[3] <= 0 || viewport[2] > Mirel::MovieEncoder::kMaxSide ||
+        viewport[3] > Mirel::MovieEncoder::kMaxSide)
+        return false;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool es3 = version != nullptr && std::strncmp(version, "OpenGL ES 3", 11) == 0;
+    GLint readFramebuffer = 0;
+    GLint drawFramebuffer = 0;
+    GLint packBuffer = 0;
+    GLint rowLength = 0;
+    GLint skipRows = 0;
+    GLint skipPixels = 0;
+    if (es3)
+    {
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(drawFramebuffer));
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+        glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+        glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    }
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Errors the engine left are not the read's; a lost context may keep answering one, so the
+    // clearing is bounded.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    g_Grab.assign(size_t(viewport[2]) * size_t(viewport[3]) * 4, 0);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, g_Grab.data());
+    const bool read = glGetError() == GL_NO_ERROR;
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    if (es3)
+    {
+        glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+    }
+    return read;
+}
+
+// g_Grab (width x height, rows from the bottom) as the recorder's frame in g_Frame: scaled to the
+// recorder's size by the nearest pixel (the output is the screen's size divided and raised to
+// multiples of 4), in its row order and byte order.
+void MakeFrame(const RecorderSettings& settings, int32_t width, int32_t height)
+{
+    g_Frame.resize(size_t(settings.width) * size_t(settings.height) * 4);
+    for (int32_t y = 0; y < settings.height; ++y)
+    {
+        // Row y of the output counted from the bottom, then where the recorder wants it.
+        const int32_t sourceY = int32_t(int64_t(y) * height / settings.height);
+        const int32_t row = settings.topDown ? settings.height - 1 - y : y;
+        const uint8_t* source = &g_Grab[size_t(sourceY) * size_t(width) * 4];
+        uint8_t* out = &g_Frame[size_t(row) * size_t(settings.width) * 4];
+        for (int32_t x = 0; x < settings.width; ++x)
+        {
+            const uint8_t* pixel = source + size_t(int64_t(x) * width / settings.width) * 4;
+            const bool bgra = settings.layout == PixelLayout::kBGRA;
+            out[0] = bgra ? pixel[2] : pixel[0];
+            out[1] = pixel[1];
+            out[2] = bgra ? pixel[0] : pixel[2];
+            out[3] = pixel[3];
+            out += 4;
+        }
+    }
 }
 
 uint32_t Statistic(int32_t handle, uint32_t (MovieRecorder::*what)() const)
@@ -313,6 +407,24 @@ MOVIE_EXPORT void FreeRecorder(int32_t handle)
     std::lock_guard<std::mutex> lock(g_Lock);
     if (Find(handle) != nullptr)
         g_Recorders[size_t(handle)].reset();
+}
+
+// The engine's render event: an id of the capture's base names the recorder whose next frame is
+// the one just drawn. Other ids are some other plugin's. The packed layout is made by a conversion
+// material from a texture, never from the screen, so such a recorder takes nothing here.
+MOVIE_EXPORT void MirelPluginRenderEvent(int32_t eventID)
+{
+    if ((eventID & kRenderEventMask) != kRenderEventBase)
+        return;
+    std::lock_guard<std::mutex> lock(g_Lock);
+    MovieRecorder* recorder = Find(eventID & ~kRenderEventMask);
+    if (recorder == nullptr || recorder->Settings().layout == PixelLayout::kYCbCr422)
+        return;
+    GLint viewport[4] = {0, 0, 0, 0};
+    if (!ReadViewport(viewport))
+        return;
+    MakeFrame(recorder->Settings(), viewport[2], viewport[3]);
+    recorder->EncodeFrame(g_Frame.data(), MovieRecorder::Clock::now());
 }
 
 MOVIE_EXPORT uint32_t GetNumDroppedFrames(int32_t handle)

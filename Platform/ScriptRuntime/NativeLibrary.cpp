@@ -8,6 +8,8 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Mirel::ScriptRuntime
 {
@@ -29,6 +31,23 @@ std::string ProgramFolder()
     return slash == std::string::npos ? std::string() : folder.substr(0, slash == 0 ? 1 : slash);
 }
 
+// The libraries loaded so far, with the names they were asked for, and the hook told of them.
+std::mutex g_LoadedLock;
+std::vector<std::pair<std::string, void*>> g_Loaded;
+NativeLibraryLoadedHook g_LoadedHook = nullptr;
+
+void* NoteLoaded(const std::string& name, void* handle)
+{
+    std::lock_guard<std::mutex> lock(g_LoadedLock);
+    for (const auto& loaded : g_Loaded)
+        if (loaded.second == handle)
+            return handle;
+    g_Loaded.emplace_back(name, handle);
+    if (g_LoadedHook != nullptr)
+        g_LoadedHook(name.c_str(), handle);
+    return handle;
+}
+
 std::string LibraryFolder()
 {
     std::lock_guard<std::mutex> lock(g_FolderLock);
@@ -43,13 +62,22 @@ void SetNativeLibraryFolder(const char* folder)
     g_Folder = folder != nullptr ? folder : "";
 }
 
+void SetNativeLibraryLoadedHook(NativeLibraryLoadedHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_LoadedLock);
+    g_LoadedHook = hook;
+    if (hook != nullptr)
+        for (const auto& loaded : g_Loaded)
+            hook(loaded.first.c_str(), loaded.second);
+}
+
 void* LoadNativeLibrary(const char* library)
 {
     const std::string name(library);
     const std::string candidates[] = {name, "lib" + name + ".so", name + ".so", "lib" + name};
     for (const std::string& candidate : candidates)
         if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
-            return handle;
+            return NoteLoaded(name, handle);
     // Then the program's own folder, where the player's libraries sit as in an application bundle.
     // A name with a separator stays with the system's lookup: it must not climb out of the folder.
     const std::string folder = LibraryFolder();
@@ -57,7 +85,7 @@ void* LoadNativeLibrary(const char* library)
         return nullptr;
     for (const std::string& candidate : candidates)
         if (void* handle = dlopen((folder + "/" + candidate).c_str(), RTLD_NOW | RTLD_LOCAL))
-            return handle;
+            return NoteLoaded(name, handle);
     return nullptr;
 }
 

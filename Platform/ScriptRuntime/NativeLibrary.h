@@ -46,7 +46,15 @@ private:
 };
 
 // The library's handle, or null when no variant of its name loads. Loaded libraries stay loaded.
+// The first time a library loads, the loaded-library hook hears of it.
 void* LoadNativeLibrary(const char* library);
+
+// Told of each library the loader loaded (its name as asked for, and its handle), once per
+// library: the engine finds a native plugin's entries there. Setting a hook tells it at once of
+// every library loaded before; null sets none. The hook runs under the loader's lock, so it must
+// not load libraries itself.
+using NativeLibraryLoadedHook = void (*)(const char* library, void* handle);
+void SetNativeLibraryLoadedHook(NativeLibraryLoadedHook hook);
 
 // The folder searched after the system's folders; null: the running program's folder again (the
 // default; the player's libraries sit beside it). Affects only libraries not loaded yet.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 // A platform call's entry over the dynamic loader, pointed at the C maths library every Linux
 // machine has: an entry it exports is found, one it lacks raises EntryPointNotFoundException, and
@@ -61,6 +63,33 @@ TEST_F(ScriptRuntimeNativeLibrary, AMissingEntryOrLibraryRaisesOnEveryCallAndAPr
     NativeEntry cosine(kMathLibrary, "cos");
     EXPECT_EQ(cosine.As<double(double)>()(0.0), 1.0);
     EXPECT_EQ(cosine.As<double(double)>()(0.0), 1.0);
+}
+std::vector<std::string> g_Told;
+void RecordLoaded(const char* library, void* handle)
+{
+    g_Told.push_back(std::string(library) + (handle != nullptr ? "" : " without a handle"));
+}
+
+// The loaded-library hook hears of each library once: at its first load, or when the hook is set
+// after it loaded; a library that does not load is never told.
+TEST_F(ScriptRuntimeNativeLibrary, TheLoadedLibraryHookHearsOfEachLibraryOnce)
+{
+    ASSERT_NE(LoadNativeLibrary(kMathLibrary), nullptr);
+    g_Told.clear();
+    SetNativeLibraryLoadedHook(&RecordLoaded);
+    EXPECT_EQ(std::count(g_Told.begin(), g_Told.end(), kMathLibrary), 1);
+    g_Told.clear();
+    EXPECT_NE(LoadNativeLibrary(kMathLibrary), nullptr);
+    EXPECT_EQ(LoadNativeLibrary("mirel_no_such_library"), nullptr);
+    EXPECT_TRUE(g_Told.empty());
+    // A library no test loaded before: told at its first load only.
+    ASSERT_NE(LoadNativeLibrary("libutil.so.1"), nullptr);
+    EXPECT_NE(LoadNativeLibrary("libutil.so.1"), nullptr);
+    EXPECT_EQ(g_Told, std::vector<std::string>({"libutil.so.1"}));
+    SetNativeLibraryLoadedHook(nullptr);
+    g_Told.clear();
+    EXPECT_NE(LoadNativeLibrary("libutil.so.1"), nullptr);
+    EXPECT_TRUE(g_Told.empty());
 }
 } // namespace
 } // namespace native_library_tests

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +15,17 @@ namespace
 {
 
 std::vector<std::string> g_Calls;
+}
+
+// The test program exports a plugin's render event itself (its symbols are exported), so that its
+// own handle stands for a loaded plugin library.
+extern "C" __attribute__((visibility("default"))) void MirelPluginRenderEvent(int32_t id)
+{
+    g_Calls.push_back("library " + std::to_string(id));
+}
+
+namespace
+{
 
 void RecordEventA(int32_t type) { g_Calls.push_back("A" + std::to_string(type)); }
 void RecordEventB(int32_t type) { g_Calls.push_back("B" + std::to_string(type)); }
@@ -180,4 +193,32 @@ TEST(NativePlugins, DeviceRenderAndAudioEntryPoints)
         EXPECT_EQ(GetPluginAudioEffects(index, &definitions), 0) << index;
         EXPECT_EQ(definitions, reinterpret_cast<AudioEffectDefinition**>(&device));
     }
+
+    // A loaded library becomes a record when it exports a plugin entry, named as it was asked
+    // for, once; one without entries (the maths library) or no library adds nothing.
+    const int32_t listed = GetNativePluginCount();
+    void* maths = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(maths, nullptr);
+    EXPECT_FALSE(AddNativePluginFromLibrary("libm.so.6", maths));
+    EXPECT_FALSE(AddNativePluginFromLibrary("none", nullptr));
+    void* self = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(self, nullptr);
+    EXPECT_TRUE(AddNativePluginFromLibrary("self", self));
+    EXPECT_FALSE(AddNativePluginFromLibrary("self again", self));
+    ASSERT_EQ(GetNativePluginCount(), listed + 1);
+    const NativePluginRecord* record = GetNativePlugin(listed);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::string(record->name), "self");
+    EXPECT_EQ(record->renderEvent, &MirelPluginRenderEvent);
+    EXPECT_EQ(record->deviceEvent, nullptr);
+    EXPECT_EQ(FindPluginRenderEventFunction(reinterpret_cast<uintptr_t>(&MirelPluginRenderEvent)),
+              &MirelPluginRenderEvent);
+    g_Calls.clear();
+    SetPluginEventDevice(&device);
+    SendPluginRenderEvent(7);
+    SetPluginEventDevice(nullptr);
+    EXPECT_EQ(g_Calls, std::vector<std::string>({"begin", "render 7", "end", "begin", "render 7", "end", "begin",
+                                                 "library 7", "end"}));
+    dlclose(self);
+    dlclose(maths);
 }
