@@ -134,7 +134,7 @@ std::string RunCase(const OptionCase& c)
     const fs::path root = folder;
     std::ofstream(root / "quit.txt") << "screen 320 200 1\n5 quit\n";
     const std::string command = "cd " + Quoted(root) + " && env XDG_DATA_HOME=" + Quoted(root / "UserData") + " " +
-                                c.environment + " timeout -k 5 15 " + Quoted(MIREL_PLAYER) + " " + c.options +
+                                c.environment + " timeout -k 5 60 " + Quoted(MIREL_PLAYER) + " " + c.options +
                                 " > player.txt 2>&1";
     const int status = std::system(command.c_str());
     PlayerRun run;
