@@ -487,10 +487,62 @@ ManagedObject* TwinOf(Component* component)
 }
 } // namespace
 
+namespace
+{
+// The results of a remembered search of one game object, as the full query would give them. A
+// remembered answer needs only the searched class, so the classification of the type and the
+// search are left out: the layout passes ask every element the same few questions many times.
+// False when the game object holds no remembered answer for the class.
+bool AnswerFromRememberedSearch(const ComponentQuery& query, ManagedObject*& result)
+{
+    const GameObject& gameObject = *query.gameObject;
+    RuntimeClass* klass = ScriptingClassFromTypeObject(query.type);
+    if (klass == nullptr || gameObject.GetComponentCount() > GameObject::kRememberedSearchMaxComponents ||
+        !CurrentThreadIsMainThread())
+        return false;
+    uint32_t matches = 0;
+    if (!gameObject.RecallComponentSearch(klass, GameObject::GetComponentSearchGeneration(), matches))
+        return false;
+    if (query.single)
+    {
+        result = matches == 0 ? nullptr : TwinOf(&gameObject.GetComponentAtIndex(std::countr_zero(matches)));
+        return true;
+    }
+    RuntimeClass* elementClass = query.useSearchType ? klass : GetCommonScriptingClasses().component;
+    // Counted bit by bit: a few matches at most, and the build has no population-count instruction.
+    int32_t count = 0;
+    for (uint32_t left = matches; left != 0; left &= left - 1)
+        ++count;
+    // The entries in list order: each call takes the lowest match left.
+    auto next = [&gameObject, &matches](int32_t) {
+        Component& component = gameObject.GetComponentAtIndex(std::countr_zero(matches));
+        matches &= matches - 1;
+        return TwinOf(&component);
+    };
+    result = nullptr;
+    if (query.resultsList == nullptr)
+    {
+        ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), count);
+        for (int32_t i = 0; i < count; ++i)
+            ScriptingArraySetObject(array, i, next(i));
+        result = array;
+        return true;
+    }
+    FillScriptingResultsList(query.resultsList, elementClass, count, next);
+    return true;
+}
+} // namespace
+
 ManagedObject* GetComponentsOfType(const ComponentQuery& query)
 {
     if (query.type == nullptr)
         RaiseArgumentException("Type cannot be null.");
+    if (query.gameObject != nullptr && !query.recursive)
+    {
+        ManagedObject* remembered = nullptr;
+        if (AnswerFromRememberedSearch(query, remembered))
+            return remembered;
+    }
     const QueryMatcher matcher = ClassifyType(query.type);
     ComponentSearch search(matcher, query.single);
     if (query.gameObject != nullptr)
