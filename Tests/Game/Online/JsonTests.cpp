@@ -194,6 +194,16 @@ TEST_F(JsonTest, EncodesPlainValues)
         {Ref<System::Object>(System::String::New("\xC3\xA9\t\x01")), "\"\\u00e9\\t\\u0001\""},
         {Boxed(char16_t{u'\u00e9'}), "\"\\u00e9\""},
         {Boxed(uint64_t{18446744073709551615u}), "18446744073709551615"},
+        {Boxed(int64_t{-9223372036854775807 - 1}), "-9223372036854775808"},
+        {Boxed(int32_t{-2147483647 - 1}), "-2147483648"},
+        {Boxed(uint32_t{4294967295u}), "4294967295"},
+        {Boxed(int16_t{-300}), "-300"},
+        {Boxed(uint16_t{65535}), "65535"},
+        {Boxed(uint8_t{255}), "255"},
+        // Every unit that needs an escape, at the ends of the text and between plain runs.
+        {Ref<System::Object>(System::String::New("\"a\\b\b\f\n\r\t\x1F~\x7F")),
+         "\"\\\"a\\\\b\\b\\f\\n\\r\\t\\u001f~\\u007f\""},
+        {Ref<System::Object>(System::String::New("")), "\"\""},
         {Boxed(false), "false"},
         {nullptr, "null"},
     };
@@ -203,6 +213,16 @@ TEST_F(JsonTest, EncodesPlainValues)
             const std::string json = (plugin ? PluginJsonCodec::Encode(c.value) : Json::Serialize(c.value))->ToUTF8();
             EXPECT_EQ(json, c.json) << (plugin ? "plugin" : "general");
         }
+}
+
+// A writer object appends each value's text to what it wrote before.
+TEST_F(JsonTest, AWriterAppendsEachValue)
+{
+    Ref<Game::Online::JsonWriter> writer = SR::New<Game::Online::JsonWriter>(false);
+    writer->WriteValue(Boxed(2.5));
+    writer->WriteString(System::String::New("q\""));
+    writer->WriteValue(nullptr);
+    EXPECT_EQ(writer->GetText()->ToUTF8(), "2.5\"q\\\"\"null");
 }
 
 // The writer keeps the reader's limit: a list or map nested past it, or one that holds itself, is
