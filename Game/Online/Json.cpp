@@ -397,9 +397,41 @@ char EscapeOf(char16_t c)
 }
 } // namespace
 
+namespace
+{
+// One buffer per thread, kept between texts: a large text written into fresh memory costs more in
+// page faults and regrowth than in writing. A text begun while another is being written on the
+// same thread (a value's ToString that writes JSON itself) takes a buffer of its own.
+thread_local std::u16string t_TextBuffer;
+thread_local bool t_TextBufferInUse = false;
+// A buffer larger than this (in units) is given back once its text is done.
+constexpr size_t kKeptBufferUnits = size_t{4} << 20;
+} // namespace
+
 struct JsonWriter::Output
 {
-    std::u16string text;
+    Output() : leased(!t_TextBufferInUse), text(leased ? t_TextBuffer : own)
+    {
+        if (leased)
+        {
+            t_TextBufferInUse = true;
+            text.clear();
+        }
+    }
+    ~Output()
+    {
+        if (!leased)
+            return;
+        if (text.capacity() > kKeptBufferUnits)
+            std::u16string().swap(text);
+        t_TextBufferInUse = false;
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    std::u16string own;
+    const bool leased;
+    std::u16string& text;
     bool pluginSyntax = false;
     int32_t depth = 0;
     bool tooDeep = false;

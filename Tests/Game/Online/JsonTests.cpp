@@ -8,6 +8,34 @@
 #include <locale>
 #include <string>
 
+namespace json_test
+{
+using Mirel::ScriptRuntime::Ref;
+
+// A value whose text is itself JSON written while the outer text is being written, or, when told
+// so, whose text conversion raises.
+class JsonInItsText final : public System::Object
+{
+    MIREL_CLASS(JsonInItsText, System::Object, "JsonTests", "JsonInItsText")
+    MIREL_FIELD_F(bool, raises, Mirel::ScriptRuntime::kFieldPublic) = false;
+    Ref<System::String> ToString() override
+    {
+        if (raises)
+            Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("asked for its text");
+        Ref<System::Collections::Generic::List<Ref<System::Object>>> inner =
+            System::Collections::Generic::List<Ref<System::Object>>::New();
+        inner->Add(Ref<System::Object>(System::String::New("x\"")));
+        return Game::Online::Json::Serialize(Ref<System::Object>(inner.GetObject()));
+    }
+    MIREL_METHOD(ToString)
+};
+
+void RegisterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    Mirel::ScriptRuntime::RegisterClass<JsonInItsText>(image);
+}
+} // namespace json_test
+
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -80,7 +108,7 @@ std::string Decode(const char* utf8, bool plugin = false)
 class JsonTest : public framework_test::FrameworkTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies(); }
+    static void SetUpTestSuite() { OpenAssemblies("JsonTests.dll", &json_test::RegisterClasses); }
 };
 
 TEST_F(JsonTest, DecodesPlainValuesLeniently)
@@ -223,6 +251,24 @@ TEST_F(JsonTest, AWriterAppendsEachValue)
     writer->WriteString(System::String::New("q\""));
     writer->WriteValue(nullptr);
     EXPECT_EQ(writer->GetText()->ToUTF8(), "2.5\"q\\\"\"null");
+}
+
+// A value whose text is JSON written meanwhile on the same thread lands whole inside the outer
+// text; a text conversion that raises leaves the next text as it should be.
+TEST_F(JsonTest, ATextWrittenWhileAnotherIsLandsWholeInIt)
+{
+    Ref<json_test::JsonInItsText> nested = SR::New<json_test::JsonInItsText>();
+    Ref<JsonParser::ValueList> list = JsonParser::ValueList::New();
+    list->Add(Boxed(int64_t{1}));
+    list->Add(Ref<System::Object>(nested.GetObject()));
+    list->Add(Boxed(int64_t{2}));
+    const Ref<System::Object> value(list.GetObject());
+    EXPECT_EQ(Json::Serialize(value)->ToUTF8(), "[1,\"[\\\"x\\\\\\\"\\\"]\",2]");
+    nested->raises = true;
+    EXPECT_THROW(Json::Serialize(value), SR::ManagedException);
+    nested->raises = false;
+    EXPECT_EQ(Json::Serialize(value)->ToUTF8(), "[1,\"[\\\"x\\\\\\\"\\\"]\",2]");
+    EXPECT_EQ(PluginJsonCodec::Encode(Boxed(int64_t{5}))->ToUTF8(), "5");
 }
 
 // The writer keeps the reader's limit: a list or map nested past it, or one that holds itself, is
