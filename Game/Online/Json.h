@@ -105,8 +105,9 @@ class JsonWriter final : public System::Object
     MIREL_METHOD(GetText)
 
 public:
-    // Writes values' text into one native buffer that grows by doubling (Json.cpp): the codecs
-    // make their text from it directly, the writer appends it to its builder at once.
+    // Writes values' text into one native buffer that grows by doubling and that the thread keeps
+    // between texts (Json.cpp): the codecs make their text from it directly, the writer appends it
+    // to its builder at once.
     struct Output;
 };
 
