@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/Text/TextFormatting.h"
 #include "ScriptAPI/Core/Debug.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -373,21 +374,336 @@ bool IsCollection(System::Object* value)
            !SR::RefCast<System::Collections::IDictionary>(object).IsNull();
 }
 
-// The shortest text that reads back to the same value; to_chars ignores the locale.
-template <class T>
-std::string ShortestText(T value)
+// What each ASCII unit is written as: 0 for itself, 'u' for a \u escape, else the letter of its
+// one-letter escape. Every unit above 0x7E takes a \u escape.
+constexpr std::array<char, 128> kEscapes = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[size_t(c)] = 'u';
+    table[size_t('"')] = '"';
+    table[size_t('\\')] = '\\';
+    table[size_t('\b')] = 'b';
+    table[size_t('\f')] = 'f';
+    table[size_t('\n')] = 'n';
+    table[size_t('\r')] = 'r';
+    table[size_t('\t')] = 't';
+    table[0x7F] = 'u';
+    return table;
+}();
+
+char EscapeOf(char16_t c)
 {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    return c < 0x80 ? kEscapes[c] : 'u';
 }
 } // namespace
 
-void JsonWriter::Append(const char* ascii)
+namespace
 {
-    for (; *ascii != '\0'; ++ascii)
-        builder->Append(static_cast<char16_t>(*ascii));
-}
+// One buffer per thread, kept between texts: a large text written into fresh memory costs more in
+// page faults and regrowth than in writing. A text begun while another is being written on the
+// same thread (a value's ToString that writes JSON itself) takes a buffer of its own.
+thread_local std::u16string t_TextBuffer;
+thread_local bool t_TextBufferInUse = false;
+// A buffer larger than this (in units) is given back once its text is done.
+constexpr size_t kKeptBufferUnits = size_t{4} << 20;
+} // namespace
+
+struct JsonWriter::Output
+{
+    Output() : leased(!t_TextBufferInUse), text(leased ? t_TextBuffer : own)
+    {
+        if (leased)
+        {
+            t_TextBufferInUse = true;
+            text.clear();
+        }
+    }
+    ~Output()
+    {
+        if (!leased)
+            return;
+        if (text.capacity() > kKeptBufferUnits)
+            std::u16string().swap(text);
+        t_TextBufferInUse = false;
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    std::u16string own;
+    const bool leased;
+    std::u16string& text;
+    bool pluginSyntax = false;
+    int32_t depth = 0;
+    bool tooDeep = false;
+
+    void Put(char16_t c) { text.push_back(c); }
+
+    void Put(const char* ascii, size_t count)
+    {
+        const size_t start = text.size();
+        text.resize(start + count);
+        char16_t* out = text.data() + start;
+        for (size_t i = 0; i < count; ++i)
+            out[i] = static_cast<char16_t>(static_cast<unsigned char>(ascii[i]));
+    }
+
+    template <size_t N>
+    void Put(const char (&ascii)[N])
+    {
+        Put(ascii, N - 1);
+    }
+
+    void Quoted(std::u16string_view units)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        Put(u'"');
+        const char16_t* const begin = units.data();
+        const size_t count = units.size();
+        // Runs of units that need no escape go in one append.
+        size_t run = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const char16_t c = begin[i];
+            const char escape = EscapeOf(c);
+            if (escape == 0)
+                continue;
+            text.append(begin + run, i - run);
+            run = i + 1;
+            if (escape != 'u')
+            {
+                const char pair[2] = {'\\', escape};
+                Put(pair, 2);
+                continue;
+            }
+            const char code[6] = {'\\', 'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF],
+                                  kHex[c & 0xF]};
+            Put(code, 6);
+        }
+        text.append(begin + run, count - run);
+        Put(u'"');
+    }
+
+    void Quoted(System::String* value) { Quoted(std::u16string_view(value->GetChars(), size_t(value->m_Length))); }
+
+    // Integers and the general syntax's finite floating-point numbers go straight to their digits
+    // (the shortest text that reads back to the same value; to_chars ignores the locale).
+    template <class T>
+    bool Digits(System::Object* boxed)
+    {
+        if (!IsBoxed<T>(boxed))
+            return false;
+        char digits[64];
+        const auto result = std::to_chars(digits, digits + sizeof digits, Unboxed<T>(boxed));
+        Put(digits, size_t(result.ptr - digits));
+        return true;
+    }
+
+    void Number(System::Object* boxed)
+    {
+        if (!pluginSyntax && IsBoxed<double>(boxed) && std::isfinite(Unboxed<double>(boxed)))
+        {
+            Digits<double>(boxed);
+            return;
+        }
+        if (!pluginSyntax && IsBoxed<float>(boxed) && std::isfinite(Unboxed<float>(boxed)))
+        {
+            Digits<float>(boxed);
+            return;
+        }
+        if (Digits<int64_t>(boxed) || Digits<int32_t>(boxed) || Digits<uint64_t>(boxed) ||
+            Digits<uint32_t>(boxed) || Digits<int16_t>(boxed) || Digits<uint16_t>(boxed) ||
+            Digits<int8_t>(boxed) || Digits<uint8_t>(boxed))
+            return;
+        // The plugin syntax's floating-point numbers and the non-finite ones, in their default form.
+        std::string formatted;
+        SR::FormatBoxedValue(boxed, "", formatted);
+        Put(formatted.data(), formatted.size());
+    }
+
+    // False when the value is no list, array or map; past the reader's nesting limit a collection
+    // is written as null.
+    bool Collection(System::Object* value)
+    {
+        // The reader's limit: deeper text would read as null anyway, and a collection that holds
+        // itself would otherwise recurse until the stack runs out.
+        if (depth >= JsonParser::kMaxDepth)
+        {
+            if (!IsCollection(value))
+                return false;
+            if (!tooDeep)
+                MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(
+                    System::String::New("A value nested deeper than 256 levels is written to JSON as null.")));
+            tooDeep = true;
+            Put("null");
+            return true;
+        }
+        ++depth;
+        const bool written = CollectionWithin(value);
+        --depth;
+        return written;
+    }
+
+    bool CollectionWithin(System::Object* value)
+    {
+        auto list = [&](int32_t count, auto&& element) {
+            Put(u'[');
+            for (int32_t i = 0; i < count; ++i)
+            {
+                if (i > 0)
+                    Put(u',');
+                Value(element(i).GetObject());
+            }
+            Put(u']');
+        };
+        bool first = true;
+        auto member = [&](const Ref<System::Object>& key, const Ref<System::Object>& item) {
+            if (!first)
+                Put(u',');
+            first = false;
+            if (key.IsNull())
+                Quoted(std::u16string_view());
+            else
+                Quoted(key->ToString().Get());
+            Put(u':');
+            Value(item.GetObject());
+        };
+        const Ref<System::Object> object(value);
+        static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
+        if (value->GetRuntimeClass() == mapClass)
+        {
+            Put(u'{');
+            static_cast<JsonParser::Map*>(value)->ForEach(
+                [&](const Ref<System::String>& key, const Ref<System::Object>& item) {
+                    if (!first)
+                        Put(u',');
+                    first = false;
+                    if (key.IsNull())
+                        Quoted(std::u16string_view());
+                    else
+                        Quoted(key.Get());
+                    Put(u':');
+                    Value(item.GetObject());
+                });
+            Put(u'}');
+            return true;
+        }
+        if (Ref<JsonParser::ValueList> values = SR::RefCast<JsonParser::ValueList>(object); !values.IsNull())
+        {
+            list(values->Count(), [&](int32_t i) { return (*values)[i]; });
+            return true;
+        }
+        if (Ref<JsonParser::Map> map = SR::RefCast<JsonParser::Map>(object); !map.IsNull())
+        {
+            Put(u'{');
+            map->ForEach([&](const Ref<System::String>& key, const Ref<System::Object>& item) {
+                member(Ref<System::Object>(key.GetObject()), item);
+            });
+            Put(u'}');
+            return true;
+        }
+        const SR::RuntimeClass* klass = value->GetRuntimeClass();
+        if (klass->rank == 1 && klass->elementClass != nullptr)
+        {
+            auto* items = static_cast<System::Array*>(value);
+            list(items->GetLength(), [&](int32_t i) { return ElementAt(items, i); });
+            return true;
+        }
+        if (Ref<System::Collections::IList> items = SR::RefCast<System::Collections::IList>(object); !items.IsNull())
+        {
+            list(items->get_Count(), [&](int32_t i) { return items->get_Item(i); });
+            return true;
+        }
+        if (Ref<System::Collections::IDictionary> map = SR::RefCast<System::Collections::IDictionary>(object);
+            !map.IsNull())
+        {
+            Put(u'{');
+            Ref<System::Collections::IEnumerator> keys = map->get_Keys()->GetEnumerator();
+            while (keys->MoveNext())
+            {
+                Ref<System::Object> key = keys->get_Current();
+                member(key, map->get_Item(key));
+            }
+            Put(u'}');
+            return true;
+        }
+        return false;
+    }
+
+    void Value(System::Object* object)
+    {
+        if (object == nullptr)
+        {
+            Put("null");
+            return;
+        }
+        // The decoder's own kinds by their exact class first: the general casts below cost far more.
+        static const SR::RuntimeClass* const stringClass = System::String::StaticClass();
+        static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
+        static const SR::RuntimeClass* const listClass = JsonParser::ValueList::StaticClass();
+        static const SR::RuntimeClass* const int64Class = SR::ManagedTypeTraits<int64_t>::Class();
+        static const SR::RuntimeClass* const doubleClass = SR::ManagedTypeTraits<double>::Class();
+        const SR::RuntimeClass* klass = object->GetRuntimeClass();
+        if (klass == stringClass)
+        {
+            Quoted(static_cast<System::String*>(object));
+            return;
+        }
+        if (klass == mapClass || klass == listClass)
+        {
+            Collection(object);
+            return;
+        }
+        if (klass == int64Class || klass == doubleClass)
+        {
+            Number(object);
+            return;
+        }
+        const Ref<System::Object> value(object);
+        if (Ref<System::String> text = SR::RefCast<System::String>(value); !text.IsNull())
+        {
+            Quoted(text.Get());
+            return;
+        }
+        if (IsBoxed<bool>(object))
+        {
+            if (Unboxed<bool>(object))
+                Put("true");
+            else
+                Put("false");
+            return;
+        }
+        // Numbers before collections: the collection tests include interface casts, and numbers are
+        // the commonest values.
+        if (IsBoxed<float>(object) || IsBoxed<double>(object) || IsBoxed<int8_t>(object) || IsBoxed<uint8_t>(object) ||
+            IsBoxed<int16_t>(object) || IsBoxed<uint16_t>(object) || IsBoxed<int32_t>(object) ||
+            IsBoxed<uint32_t>(object) || IsBoxed<int64_t>(object) || IsBoxed<uint64_t>(object))
+        {
+            Number(object);
+            return;
+        }
+        if (IsBoxed<char16_t>(object))
+        {
+            const char16_t c = Unboxed<char16_t>(object);
+            Quoted(std::u16string_view(&c, 1));
+            return;
+        }
+        if (Collection(object))
+            return;
+        Ref<System::String> text = object->ToString();
+        if (text.IsNull())
+            Quoted(std::u16string_view());
+        else
+            Quoted(text.Get());
+    }
+
+    // The text as a managed string; a text longer than a string holds raises, as the builder does.
+    Ref<System::String> ToManaged() const
+    {
+        if (text.size() > size_t(std::numeric_limits<int32_t>::max()))
+            SR::Raise<System::ArgumentOutOfRangeException>("Capacity exceeds maximum capacity.\nParameter name: capacity");
+        return Ref<System::String>(System::String::NewUTF16(text.data(), int32_t(text.size())));
+    }
+};
 
 Ref<System::String> JsonWriter::GetText()
 {
@@ -396,224 +712,24 @@ Ref<System::String> JsonWriter::GetText()
 
 void JsonWriter::WriteString(Ref<System::String> text)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
-    builder->Append(u'"');
-    const std::u16string_view units = Units(text);
-    // Runs of units that need no escape go in one append.
-    int32_t run = 0;
-    const auto flush = [&](int32_t end) {
-        if (end > run)
-            builder->Append(text, run, end - run);
-    };
-    for (int32_t i = 0; i < int32_t(units.size()); ++i)
-    {
-        const char16_t c = units[size_t(i)];
-        if (c >= 0x20 && c <= 0x7E && c != u'"' && c != u'\\')
-            continue;
-        flush(i);
-        run = i + 1;
-        switch (c)
-        {
-        case u'"':
-            Append("\\\"");
-            break;
-        case u'\\':
-            Append("\\\\");
-            break;
-        case u'\b':
-            Append("\\b");
-            break;
-        case u'\f':
-            Append("\\f");
-            break;
-        case u'\n':
-            Append("\\n");
-            break;
-        case u'\r':
-            Append("\\r");
-            break;
-        case u'\t':
-            Append("\\t");
-            break;
-        default:
-            Append("\\u");
-            for (int shift = 12; shift >= 0; shift -= 4)
-                builder->Append(static_cast<char16_t>(kHex[(c >> shift) & 0xF]));
-            break;
-        }
-    }
-    flush(int32_t(units.size()));
-    builder->Append(u'"');
-}
-
-void JsonWriter::WriteNumber(System::Object* boxed)
-{
-    std::string text;
-    if (!pluginSyntax && IsBoxed<float>(boxed) && std::isfinite(Unboxed<float>(boxed)))
-        text = ShortestText(Unboxed<float>(boxed));
-    else if (!pluginSyntax && IsBoxed<double>(boxed) && std::isfinite(Unboxed<double>(boxed)))
-        text = ShortestText(Unboxed<double>(boxed));
-    else if (IsBoxed<int64_t>(boxed))
-        text = ShortestText(Unboxed<int64_t>(boxed));
-    else if (IsBoxed<int32_t>(boxed))
-        text = ShortestText(Unboxed<int32_t>(boxed));
+    Output output;
+    if (text.IsNull())
+        output.Quoted(std::u16string_view());
     else
-        SR::FormatBoxedValue(boxed, "", text);
-    Append(text.c_str());
-}
-
-bool JsonWriter::WriteCollection(System::Object* value)
-{
-    // The reader's limit: deeper text would read as null anyway, and a collection that holds
-    // itself would otherwise recurse until the stack runs out.
-    if (depth >= JsonParser::kMaxDepth)
-    {
-        if (!IsCollection(value))
-            return false;
-        if (!tooDeep)
-            MirelEngine::Debug::DebugLogWarningMessage(Ref<System::Object>(
-                System::String::New("A value nested deeper than 256 levels is written to JSON as null.")));
-        tooDeep = true;
-        Append("null");
-        return true;
-    }
-    ++depth;
-    const bool written = WriteCollectionWithin(value);
-    --depth;
-    return written;
-}
-
-bool JsonWriter::WriteCollectionWithin(System::Object* value)
-{
-    auto list = [&](int32_t count, auto&& element) {
-        builder->Append(u'[');
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (i > 0)
-                builder->Append(u',');
-            WriteValue(element(i));
-        }
-        builder->Append(u']');
-    };
-    bool first = true;
-    auto member = [&](const Ref<System::Object>& key, const Ref<System::Object>& item) {
-        if (!first)
-            builder->Append(u',');
-        first = false;
-        WriteString(key.IsNull() ? System::String::New("") : key->ToString());
-        builder->Append(u':');
-        WriteValue(item);
-    };
-    const Ref<System::Object> object(value);
-    static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
-    if (value->GetRuntimeClass() == mapClass)
-    {
-        builder->Append(u'{');
-        static_cast<JsonParser::Map*>(value)->ForEach([&](const Ref<System::String>& key, const Ref<System::Object>& item) {
-            if (!first)
-                builder->Append(u',');
-            first = false;
-            WriteString(key.IsNull() ? System::String::New("") : key);
-            builder->Append(u':');
-            WriteValue(item);
-        });
-        builder->Append(u'}');
-        return true;
-    }
-    if (Ref<JsonParser::ValueList> values = SR::RefCast<JsonParser::ValueList>(object); !values.IsNull())
-    {
-        list(values->Count(), [&](int32_t i) { return (*values)[i]; });
-        return true;
-    }
-    if (Ref<JsonParser::Map> map = SR::RefCast<JsonParser::Map>(object); !map.IsNull())
-    {
-        builder->Append(u'{');
-        map->ForEach([&](const Ref<System::String>& key, const Ref<System::Object>& item) {
-            member(Ref<System::Object>(key.GetObject()), item);
-        });
-        builder->Append(u'}');
-        return true;
-    }
-    const SR::RuntimeClass* klass = value->GetRuntimeClass();
-    if (klass->rank == 1 && klass->elementClass != nullptr)
-    {
-        auto* items = static_cast<System::Array*>(value);
-        list(items->GetLength(), [&](int32_t i) { return ElementAt(items, i); });
-        return true;
-    }
-    if (Ref<System::Collections::IList> items = SR::RefCast<System::Collections::IList>(object); !items.IsNull())
-    {
-        list(items->get_Count(), [&](int32_t i) { return items->get_Item(i); });
-        return true;
-    }
-    if (Ref<System::Collections::IDictionary> map = SR::RefCast<System::Collections::IDictionary>(object);
-        !map.IsNull())
-    {
-        builder->Append(u'{');
-        Ref<System::Collections::IEnumerator> keys = map->get_Keys()->GetEnumerator();
-        while (keys->MoveNext())
-        {
-            Ref<System::Object> key = keys->get_Current();
-            member(key, map->get_Item(key));
-        }
-        builder->Append(u'}');
-        return true;
-    }
-    return false;
+        output.Quoted(text.Get());
+    builder->Append(output.ToManaged());
 }
 
 void JsonWriter::WriteValue(Ref<System::Object> value)
 {
-    System::Object* object = value.GetObject();
-    if (object == nullptr)
-    {
-        Append("null");
-        return;
-    }
-    // The decoder's own kinds by their exact class first: the general casts below cost far more.
-    static const SR::RuntimeClass* const stringClass = System::String::StaticClass();
-    static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
-    static const SR::RuntimeClass* const listClass = JsonParser::ValueList::StaticClass();
-    const SR::RuntimeClass* klass = object->GetRuntimeClass();
-    if (klass == stringClass)
-    {
-        WriteString(Ref<System::String>(static_cast<System::String*>(object)));
-        return;
-    }
-    if (klass == mapClass || klass == listClass)
-    {
-        WriteCollection(object);
-        return;
-    }
-    if (Ref<System::String> text = SR::RefCast<System::String>(value); !text.IsNull())
-    {
-        WriteString(text);
-        return;
-    }
-    if (IsBoxed<bool>(object))
-    {
-        Append(Unboxed<bool>(object) ? "true" : "false");
-        return;
-    }
-    // Numbers before collections: the collection tests include interface casts, and numbers are
-    // the commonest values.
-    if (IsBoxed<float>(object) || IsBoxed<double>(object) || IsBoxed<int8_t>(object) || IsBoxed<uint8_t>(object) ||
-        IsBoxed<int16_t>(object) || IsBoxed<uint16_t>(object) || IsBoxed<int32_t>(object) ||
-        IsBoxed<uint32_t>(object) || IsBoxed<int64_t>(object) || IsBoxed<uint64_t>(object))
-    {
-        WriteNumber(object);
-        return;
-    }
-    if (IsBoxed<char16_t>(object))
-    {
-        const char16_t c = Unboxed<char16_t>(object);
-        WriteString(System::String::NewUTF16(&c, 1));
-        return;
-    }
-    if (WriteCollection(object))
-        return;
-    Ref<System::String> text = object->ToString();
-    WriteString(text.IsNull() ? System::String::New("") : text);
+    Output output;
+    output.pluginSyntax = pluginSyntax;
+    output.depth = depth;
+    output.tooDeep = tooDeep;
+    output.Value(value.GetObject());
+    depth = output.depth;
+    tooDeep = output.tooDeep;
+    builder->Append(output.ToManaged());
 }
 
 // --- Entry points --------------------------------------------------------------------------
@@ -625,11 +741,12 @@ Ref<System::Object> Json::Deserialize(Ref<System::String> text)
     return SR::New<JsonParser>(text, false)->ParseValue();
 }
 
+// The codecs write straight into one buffer, with no writer object in between.
 Ref<System::String> Json::Serialize(Ref<System::Object> value)
 {
-    Ref<JsonWriter> writer = SR::New<JsonWriter>(false);
-    writer->WriteValue(value);
-    return writer->GetText();
+    JsonWriter::Output output;
+    output.Value(value.GetObject());
+    return output.ToManaged();
 }
 
 Ref<System::Object> PluginJsonCodec::Decode(Ref<System::String> text)
@@ -641,9 +758,10 @@ Ref<System::Object> PluginJsonCodec::Decode(Ref<System::String> text)
 
 Ref<System::String> PluginJsonCodec::Encode(Ref<System::Object> value)
 {
-    Ref<JsonWriter> writer = SR::New<JsonWriter>(true);
-    writer->WriteValue(value);
-    return writer->GetText();
+    JsonWriter::Output output;
+    output.pluginSyntax = true;
+    output.Value(value.GetObject());
+    return output.ToManaged();
 }
 
 } // namespace Game::Online

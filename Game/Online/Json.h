@@ -104,13 +104,11 @@ class JsonWriter final : public System::Object
     MIREL_METHOD(WriteString)
     MIREL_METHOD(GetText)
 
-private:
-    void Append(const char* ascii);
-    void WriteNumber(System::Object* boxed);
-    // False when the value is no list, array or map; past the reader's nesting limit a
-    // collection is written as null.
-    bool WriteCollection(System::Object* value);
-    bool WriteCollectionWithin(System::Object* value);
+public:
+    // Writes values' text into one native buffer that grows by doubling and that the thread keeps
+    // between texts (Json.cpp): the codecs make their text from it directly, the writer appends it
+    // to its builder at once.
+    struct Output;
 };
 
 // The plugin syntax's parser and writer are the shared ones with that option set.

@@ -298,6 +298,9 @@ public:
     // sends so that a tick allocates no lists.
     std::vector<const PlayerRecord*>& GetUpdateScratch() { return m_UpdateScratch; }
     std::vector<const PlayerRecord*>& GetInitialScratch() { return m_InitialScratch; }
+    // The state a delta-compressed view's send collects, swapped with the view's last sent state,
+    // so that packing allocates nothing once the buffers have their size.
+    std::vector<uint8_t>& GetDeltaScratch() { return m_DeltaScratch; }
 
     // The log at the manager's level: errors from 0, information from 1, full detail from 2.
     void LogError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -400,6 +403,7 @@ private:
     Mirel::Net::BitStream m_StateScratch;
     std::vector<const PlayerRecord*> m_UpdateScratch;
     std::vector<const PlayerRecord*> m_InitialScratch;
+    std::vector<uint8_t> m_DeltaScratch;
     std::deque<PingTime*> m_PendingPings;
     PingThread m_PingThread;
 };

@@ -584,7 +584,8 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
     if (!updates.empty())
     {
         const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
-        std::vector<uint8_t> deltaOut;
+        std::vector<uint8_t>& deltaOut = manager->GetDeltaScratch();
+        deltaOut.clear();
         if (delta)
             deltaOut.reserve(m_LastSentState.size());
         const bool written = PackState(stream, delta ? &deltaOut : nullptr, delta ? m_LastSentState.data() : nullptr,
@@ -601,13 +602,14 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
                 manager->LogFull("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
                                  m_ViewID.ToString().c_str());
             if (delta)
-                m_LastSentState = std::move(deltaOut);
+                m_LastSentState.swap(deltaOut);
         }
     }
     if (!initials.empty())
     {
         const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
-        std::vector<uint8_t> deltaOut;
+        std::vector<uint8_t>& deltaOut = manager->GetDeltaScratch();
+        deltaOut.clear();
         PackState(stream, delta ? &deltaOut : nullptr, nullptr, 0, kNetworkMessageStateInitial);
         for (const NetworkManager::PlayerRecord* player : initials)
         {
@@ -618,7 +620,7 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
             manager->LogFull("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
                              m_ViewID.ToString().c_str());
         if (delta)
-            m_LastSentState = std::move(deltaOut);
+            m_LastSentState.swap(deltaOut);
     }
 }
 

@@ -7,11 +7,32 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 // Installed once at start-up, before any handler exists, and read on whichever thread drops a
 // handler's last reference.
 std::atomic<WebHandlerScriptLinkRelease> s_ScriptLinkRelease{nullptr};
+
+// A large body's room is first written page by page as the bytes arrive: backed by huge pages, the
+// kernel supplies it in a few hundred faults instead of one per 4 KB page. The advice covers every
+// page the block touches, so that its mapping stays in one piece and growing it remaps the pages
+// instead of copying them. Only advice: where the kernel will not, the room stays as it was.
+void AdviseHugePages(void* data, size_t bytes)
+{
+    constexpr size_t kHugePage = size_t{2} << 20;
+    if (bytes < 4 * kHugePage)
+        return;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return;
+    const uintptr_t page = uintptr_t(pageSize);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes + page - 1) & ~(page - 1);
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 void FreeScriptLink(uint32_t& link)
 {
@@ -118,8 +139,11 @@ bool DownloadHandlerBuffer::Append(const uint8_t* bytes, uint32_t length)
         return true;
     if (length > m_MaximumSize || m_Data.size() > m_MaximumSize - length)
         return false;
+    const size_t room = m_Data.capacity();
     if (!m_Data.append(bytes, length, true))
         return false;
+    if (m_Data.capacity() != room)
+        AdviseHugePages(m_Data.data(), m_Data.capacity());
     m_BytesReceived += length;
     return true;
 }
@@ -133,7 +157,9 @@ void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length)
 {
     m_Announced = length;
     // A refused reservation only means the bytes find their room as they come.
-    (void)m_Data.reserve(static_cast<size_t>(std::min(length, kMostReserved)));
+    const size_t room = m_Data.capacity();
+    if (m_Data.reserve(static_cast<size_t>(std::min(length, kMostReserved))) && m_Data.capacity() != room)
+        AdviseHugePages(m_Data.data(), m_Data.capacity());
 }
 
 uint64_t DownloadHandlerBuffer::GetExpectedSize() const

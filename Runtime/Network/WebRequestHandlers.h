@@ -124,7 +124,9 @@ void ReleaseHandler(DownloadHandler* handler);
 // Collects the body in memory. Room is made for the announced length, but never more than
 // kMostReserved at once: the announcement is the server's claim, the bytes are what counts. The
 // bytes stop at the handler's maximum size (kDefaultMaximumSize): a body that would pass it is
-// refused (ReceiveData answers 0, which ends the transfer) and what came before it is kept.
+// refused (ReceiveData answers 0, which ends the transfer) and what came before it is kept. Room
+// of 8 MB and more is advised for huge pages, whole, so the bytes land with few page faults and a
+// growing room keeps one mapping the system can move without copying.
 class DownloadHandlerBuffer : public DownloadHandler
 {
 public:

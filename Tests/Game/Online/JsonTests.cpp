@@ -8,6 +8,34 @@
 #include <locale>
 #include <string>
 
+namespace json_test
+{
+using Mirel::ScriptRuntime::Ref;
+
+// A value whose text is itself JSON written while the outer text is being written, or, when told
+// so, whose text conversion raises.
+class JsonInItsText final : public System::Object
+{
+    MIREL_CLASS(JsonInItsText, System::Object, "JsonTests", "JsonInItsText")
+    MIREL_FIELD_F(bool, raises, Mirel::ScriptRuntime::kFieldPublic) = false;
+    Ref<System::String> ToString() override
+    {
+        if (raises)
+            Mirel::ScriptRuntime::Raise<System::InvalidOperationException>("asked for its text");
+        Ref<System::Collections::Generic::List<Ref<System::Object>>> inner =
+            System::Collections::Generic::List<Ref<System::Object>>::New();
+        inner->Add(Ref<System::Object>(System::String::New("x\"")));
+        return Game::Online::Json::Serialize(Ref<System::Object>(inner.GetObject()));
+    }
+    MIREL_METHOD(ToString)
+};
+
+void RegisterClasses(Mirel::ScriptRuntime::AssemblyImage* image)
+{
+    Mirel::ScriptRuntime::RegisterClass<JsonInItsText>(image);
+}
+} // namespace json_test
+
 namespace
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -80,7 +108,7 @@ std::string Decode(const char* utf8, bool plugin = false)
 class JsonTest : public framework_test::FrameworkTest
 {
 protected:
-    static void SetUpTestSuite() { OpenAssemblies(); }
+    static void SetUpTestSuite() { OpenAssemblies("JsonTests.dll", &json_test::RegisterClasses); }
 };
 
 TEST_F(JsonTest, DecodesPlainValuesLeniently)
@@ -194,6 +222,16 @@ TEST_F(JsonTest, EncodesPlainValues)
         {Ref<System::Object>(System::String::New("\xC3\xA9\t\x01")), "\"\\u00e9\\t\\u0001\""},
         {Boxed(char16_t{u'\u00e9'}), "\"\\u00e9\""},
         {Boxed(uint64_t{18446744073709551615u}), "18446744073709551615"},
+        {Boxed(int64_t{-9223372036854775807 - 1}), "-9223372036854775808"},
+        {Boxed(int32_t{-2147483647 - 1}), "-2147483648"},
+        {Boxed(uint32_t{4294967295u}), "4294967295"},
+        {Boxed(int16_t{-300}), "-300"},
+        {Boxed(uint16_t{65535}), "65535"},
+        {Boxed(uint8_t{255}), "255"},
+        // Every unit that needs an escape, at the ends of the text and between plain runs.
+        {Ref<System::Object>(System::String::New("\"a\\b\b\f\n\r\t\x1F~\x7F")),
+         "\"\\\"a\\\\b\\b\\f\\n\\r\\t\\u001f~\\u007f\""},
+        {Ref<System::Object>(System::String::New("")), "\"\""},
         {Boxed(false), "false"},
         {nullptr, "null"},
     };
@@ -203,6 +241,34 @@ TEST_F(JsonTest, EncodesPlainValues)
             const std::string json = (plugin ? PluginJsonCodec::Encode(c.value) : Json::Serialize(c.value))->ToUTF8();
             EXPECT_EQ(json, c.json) << (plugin ? "plugin" : "general");
         }
+}
+
+// A writer object appends each value's text to what it wrote before.
+TEST_F(JsonTest, AWriterAppendsEachValue)
+{
+    Ref<Game::Online::JsonWriter> writer = SR::New<Game::Online::JsonWriter>(false);
+    writer->WriteValue(Boxed(2.5));
+    writer->WriteString(System::String::New("q\""));
+    writer->WriteValue(nullptr);
+    EXPECT_EQ(writer->GetText()->ToUTF8(), "2.5\"q\\\"\"null");
+}
+
+// A value whose text is JSON written meanwhile on the same thread lands whole inside the outer
+// text; a text conversion that raises leaves the next text as it should be.
+TEST_F(JsonTest, ATextWrittenWhileAnotherIsLandsWholeInIt)
+{
+    Ref<json_test::JsonInItsText> nested = SR::New<json_test::JsonInItsText>();
+    Ref<JsonParser::ValueList> list = JsonParser::ValueList::New();
+    list->Add(Boxed(int64_t{1}));
+    list->Add(Ref<System::Object>(nested.GetObject()));
+    list->Add(Boxed(int64_t{2}));
+    const Ref<System::Object> value(list.GetObject());
+    EXPECT_EQ(Json::Serialize(value)->ToUTF8(), "[1,\"[\\\"x\\\\\\\"\\\"]\",2]");
+    nested->raises = true;
+    EXPECT_THROW(Json::Serialize(value), SR::ManagedException);
+    nested->raises = false;
+    EXPECT_EQ(Json::Serialize(value)->ToUTF8(), "[1,\"[\\\"x\\\\\\\"\\\"]\",2]");
+    EXPECT_EQ(PluginJsonCodec::Encode(Boxed(int64_t{5}))->ToUTF8(), "5");
 }
 
 // The writer keeps the reader's limit: a list or map nested past it, or one that holds itself, is

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
@@ -599,6 +600,37 @@ TEST_F(NetworkPeerTest, AOnePlayerCallWithTheRelayBitIsPassedOnClearedAndNotRunO
     ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("because the player 9 is not connected") != std::string::npos; }));
     EXPECT_EQ(heard.size(), 1u);
     DestroyObjectHighLevel(&onServer.GetGameObject());
+}
+
+// Once a view has sent its first update, the next ones pack and send to every player without an
+// allocation of ours (the transport's own packets aside), in either mode.
+TEST_F(NetworkPeerTest, AViewsRepeatedStateSendsAllocateNothing)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& first = peers.AddClient();
+    NetworkManager& second = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return first.IsClient() && second.IsClient() && server.GetPlayerCount() == 2; }));
+    server.SetDebugLevel(0);
+    for (const int mode : {NetworkView::kReliableDeltaCompressed, NetworkView::kUnreliable})
+    {
+        SCOPED_TRACE(mode);
+        NetworkView& view = MakeView(server, "sender", NetworkViewID{0, 20 + uint32_t(mode), NetworkViewID::kScene});
+        view.SetStateSynchronization(mode);
+        // The initial state, then a first update that gives the buffers their size.
+        for (const float x : {1.0f, 2.0f})
+        {
+            MoveTo(view, x);
+            view.SendToAllButOwner();
+        }
+        for (const float x : {3.0f, 4.0f})
+        {
+            MoveTo(view, x);
+            const uint64_t before = GetThreadAllocationCount();
+            view.SendToAllButOwner();
+            EXPECT_EQ(GetThreadAllocationCount() - before, 0u) << "at " << x;
+        }
+        DestroyObjectHighLevel(&view.GetGameObject());
+    }
 }
 
 TEST_F(NetworkPeerTest, ADeltaViewWaitsForItsInitialStateAndAnUnreliableOneDoesNot)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +193,74 @@ TEST(DownloadHandlerBuffer, RefusesBytesPastItsMaximumSize)
     EXPECT_EQ(buffer.ReceiveData(block.data(), 1), 0u);
     EXPECT_EQ(buffer.GetSize(), 1000u);
     EXPECT_EQ(buffer.GetBytesReceived(), 1000u);
+}
+
+// The process's mapping that holds an address, and whether huge pages may back it.
+struct Mapping
+{
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    std::optional<bool> hugePages;
+};
+
+std::optional<Mapping> MappingOf(const void* address)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::optional<Mapping> found;
+    for (std::string line; std::getline(smaps, line);)
+    {
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        if (line.find(':') == std::string::npos || line.find('-') < line.find(':'))
+        {
+            if (fields >> std::hex >> start >> dash >> end && dash == '-')
+            {
+                if (found)
+                    return found;
+                if (at >= start && at < end)
+                    found = Mapping{uintptr_t(start), uintptr_t(end), std::nullopt};
+                continue;
+            }
+        }
+        if (found && line.rfind("THPeligible:", 0) == 0)
+            found->hugePages = line.find('1') != std::string::npos;
+    }
+    return found;
+}
+
+// A large body's room may be backed by huge pages (far fewer page faults as the bytes arrive),
+// and stays one mapping as it grows, so that growing remaps it rather than copying the bytes.
+TEST(DownloadHandlerBuffer, ALargeBodyLiesInOneHugePageMappingAsItGrows)
+{
+    std::ifstream modeFile("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string mode;
+    std::getline(modeFile, mode);
+    // Only where huge pages come on advice does the advice show.
+    if (mode.find("[madvise]") == std::string::npos)
+        GTEST_SKIP() << "transparent huge pages are not on advice here: " << mode;
+    constexpr size_t kAnnounced = size_t{32} << 20;
+    const std::vector<uint8_t> block(size_t{1} << 20, 7);
+    DownloadHandlerBuffer buffer;
+    buffer.ReceiveContentLength(kAnnounced);
+    ASSERT_EQ(buffer.ReceiveData(block.data(), uint32_t(block.size())), block.size());
+    const auto check = [&](size_t room) {
+        const std::optional<Mapping> mapping = MappingOf(buffer.GetData());
+        ASSERT_TRUE(mapping.has_value());
+        if (!mapping->hugePages.has_value())
+            GTEST_SKIP() << "the kernel does not say which mappings take huge pages";
+        EXPECT_TRUE(*mapping->hugePages);
+        EXPECT_LE(mapping->start, reinterpret_cast<uintptr_t>(buffer.GetData()));
+        EXPECT_GE(mapping->end, reinterpret_cast<uintptr_t>(buffer.GetData()) + room);
+    };
+    check(kAnnounced);
+    // Past the announced length the room grows, and its pages go with it.
+    while (buffer.GetSize() <= kAnnounced)
+        ASSERT_EQ(buffer.ReceiveData(block.data(), uint32_t(block.size())), block.size());
+    check(size_t(buffer.GetSize()));
+    EXPECT_EQ(buffer.GetData()[kAnnounced], 7);
 }
 
 TEST(StatusHelper, ClassifiesStatusCodes)
