@@ -742,7 +742,10 @@ void JobQueue::ReleaseFinishedList(AtomicNode* list)
     {
         PushReady(readyFirst, readyLast);
         m_ParkedJobs.fetch_sub(int32_t(readyCount), std::memory_order_relaxed);
-        m_WorkerSemaphore.Release(std::min(m_ThreadCount, readyCount));
+        // A worker of this queue that finished the group outside any wait goes back to its loop
+        // and takes one of them itself.
+        const bool ownWorker = t_Worker != nullptr && t_Worker->queue == this && t_JobDepth == 0;
+        m_WorkerSemaphore.Release(std::min(m_ThreadCount, readyCount - (ownWorker ? 1 : 0)));
     }
     if (waitersFirst != nullptr)
         s_JobPool.PushRange(waitersFirst, waitersLast);
