@@ -485,8 +485,8 @@ JobGroupHandle JobQueue::ScheduleGroup(JobGroup* group, uint32_t kind)
         return JobGroupHandle();
 
     const JobGroupHandle handle{group, Generation(value.tag) + 2};
-    const uint32_t n = (group->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) -
-                       (group->combine != nullptr ? 1 : 0);
+    uint32_t n = (group->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) -
+                 (group->combine != nullptr ? 1 : 0);
     m_PendingJobs.fetch_add(int32_t(n));
     group->kind.store(kind, std::memory_order_relaxed);
 
@@ -496,9 +496,16 @@ JobGroupHandle JobQueue::ScheduleGroup(JobGroup* group, uint32_t kind)
         group->head.Store(nullptr, value.tag + 1);
         JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
         if (dependency != nullptr && dependency != m_Sentinel)
-            ParkChain(group, static_cast<JobInfo*>(value.list), last);
+        {
+            // A parked chain wakes nobody now: its dependency's finish wakes workers for it.
+            n = ParkChain(group, static_cast<JobInfo*>(value.list), last);
+            if (n == 0)
+                return handle;
+        }
         else
+        {
             PushReady(static_cast<JobInfo*>(value.list), last);
+        }
     }
     else if (kind == kJobScheduleMainThread)
     {
@@ -587,8 +594,16 @@ int JobQueue::StartGroup(JobGroup* group, AtomicNode* first, uint64_t tag, uint3
     return 0;
 }
 
-void JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
+uint32_t JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
 {
+    // The chain is always the whole, unstarted job list of the group it came from.
+    auto chainJobs = [](const JobGroup* owner) {
+        return (owner->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) - (owner->combine != nullptr ? 1 : 0);
+    };
+    uint32_t jobs = chainJobs(group);
+    // Parked jobs stay in the pending count but are no work for anyone until their dependency
+    // finishes: counted apart, so that idle workers sleep meanwhile instead of waiting for them.
+    auto parked = [this, &jobs] { m_ParkedJobs.fetch_add(int32_t(jobs), std::memory_order_relaxed); };
     for (;;)
     {
         JobGroup* dependency = group->dependencyGroup.load(std::memory_order_relaxed);
@@ -596,7 +611,7 @@ void JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
         if (dependency == nullptr || dependency == m_Sentinel)
         {
             PushReady(first, last);
-            return;
+            return jobs;
         }
         const AtomicTaggedList::Value value = dependency->head.Load();
         const uint32_t tag = Generation(value.tag);
@@ -606,23 +621,33 @@ void JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
             {
                 // The dependency's jobs are ours, so it cannot finish before the chain is added.
                 dependency->head.TryAddChain(first, last, value.tag + 1);
+                parked();
                 group = dependency;
+                jobs = chainJobs(group);
                 first = static_cast<JobInfo*>(value.list);
                 last = dependency->lastJob;
                 continue;
             }
             if (!dependency->head.TryAddChain(first, last, value.tag + 1))
+            {
                 PushReady(first, last);
-            return;
+                return jobs;
+            }
+            parked();
+            return 0;
         }
         if (tag == generation - 1)
         {
             if (!dependency->head.TryAddChain(first, last, value.tag))
+            {
                 PushReady(first, last);
-            return;
+                return jobs;
+            }
+            parked();
+            return 0;
         }
         PushReady(first, last);
-        return;
+        return jobs;
     }
 }
 
@@ -716,7 +741,11 @@ void JobQueue::ReleaseFinishedList(AtomicNode* list)
     if (readyFirst != nullptr)
     {
         PushReady(readyFirst, readyLast);
-        m_WorkerSemaphore.Release(std::min(m_ThreadCount, readyCount));
+        m_ParkedJobs.fetch_sub(int32_t(readyCount), std::memory_order_relaxed);
+        // A worker of this queue that finished the group outside any wait goes back to its loop
+        // and takes one of them itself.
+        const bool ownWorker = t_Worker != nullptr && t_Worker->queue == this && t_JobDepth == 0;
+        m_WorkerSemaphore.Release(std::min(m_ThreadCount, readyCount - (ownWorker ? 1 : 0)));
     }
     if (waitersFirst != nullptr)
         s_JobPool.PushRange(waitersFirst, waitersLast);
@@ -890,7 +919,7 @@ void JobQueue::WakeMainThread()
 
 int32_t JobQueue::GetPendingJobs() const
 {
-    uint32_t pending = uint32_t(m_PendingJobs.load());
+    uint32_t pending = uint32_t(m_PendingJobs.load()) - uint32_t(m_ParkedJobs.load());
     for (uint32_t i = 0; i < m_ThreadCount; ++i)
         pending -= uint32_t(m_WorkerCounters[i].jobs.load());
     return int32_t(pending);
@@ -920,7 +949,10 @@ bool JobQueue::SpinForWork()
         const auto now = std::chrono::steady_clock::now();
         if (now >= until)
         {
-            if (m_Waiters.load(std::memory_order_relaxed) == 0 || now - start >= kIdleSpinTimeWhileWaited)
+            // Jobs parked behind a running group mean the wait is not near its end, and that
+            // group's finish wakes the workers for them: the look would only burn the core.
+            if (m_Waiters.load(std::memory_order_relaxed) == 0 || m_ParkedJobs.load(std::memory_order_relaxed) > 0 ||
+                now - start >= kIdleSpinTimeWhileWaited)
                 return false;
             until = now + kIdleSpinTime;
             // The longer look offers the core to others between its slices: on a machine busier

@@ -183,7 +183,9 @@ private:
 
     uint32_t ExecuteJob(JobInfo* job, uint64_t doneTag, uint32_t countDecrement);
     int StartGroup(JobGroup* group, AtomicNode* first, uint64_t tag, uint32_t countDecrement, bool runOneInline);
-    void ParkChain(JobGroup* group, JobInfo* first, JobInfo* last);
+    // Parks the group's jobs behind its dependency, or makes them ready when it has finished;
+    // answers how many it made ready.
+    uint32_t ParkChain(JobGroup* group, JobInfo* first, JobInfo* last);
     void WaitForDependency(JobGroup* group);
     void WaitForStartedGroup(JobGroup* group, uint32_t generation, bool mainThread, bool helpMainThreadQueue);
     bool AddWaiter(JobGroup* group, uint64_t startedTag, Semaphore* semaphore);
@@ -195,7 +197,8 @@ private:
     bool BelongsToWait(const JobGroup* jobGroup, JobGroup* group, uint32_t generation) const;
     void PushReady(JobInfo* first, JobInfo* last);
     void WakeMainThread();
-    // Jobs scheduled and not yet started: the shared count less what the workers counted alone.
+    // Jobs scheduled and not yet started, less those parked behind an unfinished dependency: the
+    // shared count less what the workers counted alone.
     int32_t GetPendingJobs() const;
     // Runs one ready job if there is one.
     bool RunReadyJob();
@@ -216,6 +219,8 @@ private:
     JobWorkerSemaphore m_WorkerSemaphore;
     // Scheduling adds to it; threads other than this queue's workers take their started jobs off.
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
+    // Jobs of the pending count parked on a started group's head, until its finish releases them.
+    std::atomic<int32_t> m_ParkedJobs{0};
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_ActiveWorkers{0};
     // Threads inside a wait for a started group: while one waits, the group's last jobs are still
     // running and what follows them (the waiter's next group) is close.

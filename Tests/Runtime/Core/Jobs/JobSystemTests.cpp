@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <dirent.h>
 #include <ctime>
 #include <fstream>
@@ -158,6 +159,43 @@ TEST_F(JobSystemTest, IdleWorkersSleepSoonAfterTheLastJob)
     // A wake-up and a sleep take some tens of microseconds of a worker's time on a busy machine; a
     // worker that kept polling for a hundred microseconds after its job would take twice the bound.
     EXPECT_LT(perFrame, 50e-6 * kWorkers) << "worker processor time per frame: " << perFrame * 1e6 << " us";
+}
+
+namespace
+{
+constexpr double kLongJobSeconds = 0.03;
+}
+
+// One long job with jobs parked behind it and the main thread waiting for them: the parked jobs
+// are no work for the other workers until the long one ends, so they sleep meanwhile instead of
+// polling for them (or for the waiter's next group) the whole time.
+TEST_F(JobSystemTest, WorkersSleepWhileTheJobsLeftAreParkedBehindALongOne)
+{
+    constexpr uint32_t kWorkers = 4;
+    Create(kWorkers);
+    std::atomic<int> ran{0};
+    auto round = [&ran] {
+        JobGroupHandle first;
+        ScheduleJob(first, [](void*) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLongJobSeconds);
+            while (std::chrono::steady_clock::now() < until)
+                CpuYield();
+        }, nullptr, kJobScheduleImmediate);
+        JobGroupHandle second;
+        ScheduleJobForEachDepends(second, [](void* userData, uint32_t) { Increment(userData); }, &ran, 8, first, nullptr,
+                                  kJobScheduleImmediate);
+        SyncJobGroup(second);
+        SyncJobGroup(first);
+    };
+    round();
+    const double before = WorkerCpuSeconds();
+    for (int i = 0; i < 3; ++i)
+        round();
+    const double idle = (WorkerCpuSeconds() - before) / 3 - kLongJobSeconds;
+    EXPECT_EQ(ran.load(), 8 * 4);
+    // Sleeping ones take a few wake-ups' worth (a fraction of a millisecond); three that keep
+    // yielding and looking take milliseconds.
+    EXPECT_LT(idle, kLongJobSeconds / 20) << "idle workers' processor time per round: " << idle * 1e3 << " ms";
 }
 
 TEST_F(JobSystemTest, CombineRunsOnceAfterTheJobsOnAJobsThread)
