@@ -1,10 +1,11 @@
-// Reads the input as the stored data of the 2D physics settings or of a 2D rigid body (first byte:
-// bit 0 picks the body, bit 1 the byte-swapped read; each input is also read through the class's
-// own tree by the converting read), then sets each result up as loading does: the settings push
-// their values into the 2D world, the body's state moves onto a component of an active game object,
-// which makes its kit body. Whatever the bytes, the settings keep their ranges (32 matrix rows, at
-// least one iteration of each kind, finite gravity and positive finite tuning values) and the body
-// reaches the kit with finite values in its ranges.
+#pragma once
+
+// What the two 2D physics read targets share: the engine with the 2D settings in their slot (as
+// after the global managers load; the class set-up made the world), the read of an input as stored
+// settings or a stored body in one byte order and through the class's own tree by the converting
+// read, set up as loading does, and the checks of what was read. Whatever the bytes, the settings keep
+// their ranges (32 matrix rows, at least one iteration of each kind, finite gravity and positive
+// finite tuning values) and a body reaches the kit with finite values in its ranges.
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/Runtime/Dynamics/StoredTree.h"
 #include "Platform/PhysicsKit2D/PhysicsKit2D.h"
@@ -20,14 +21,14 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
+namespace physics2d_fuzz
 {
-bool Finite(float value)
+inline bool Finite(float value)
 {
     return std::isfinite(value);
 }
 
-void Check(const Physics2DSettings& settings)
+inline void Check(const Physics2DSettings& settings)
 {
     fuzz::Require(settings.GetLayerCollisionMatrix().size() == Physics2DSettings::kLayerCount);
     fuzz::Require(settings.GetVelocityIterations() >= 1 && settings.GetPositionIterations() >= 1);
@@ -43,7 +44,7 @@ void Check(const Physics2DSettings& settings)
         (void)settings.GetIgnoreLayerCollision(a, Physics2DSettings::kLayerCount - 1 - a);
 }
 
-void Check(const Rigidbody2D& body)
+inline void Check(const Rigidbody2D& body)
 {
     fuzz::Require(Finite(body.GetMass()) && body.GetMass() >= Rigidbody2D::kMinMass &&
                   body.GetMass() <= Rigidbody2D::kMaxValue);
@@ -58,7 +59,7 @@ void Check(const Rigidbody2D& body)
     fuzz::Require(Finite(kit->GetPosition().x) && Finite(kit->GetPosition().y) && Finite(kit->GetAngle()));
 }
 
-void ReadSettings(const dynamic_array<uint8_t>& input, bool swapped)
+inline void ReadSettings(const dynamic_array<uint8_t>& input, bool swapped)
 {
     const TypeTree tree = StoredTreeOf<Physics2DSettings, Physics2DSettings>(false);
     for (int kind : {swapped ? 1 : 0, 2})
@@ -71,7 +72,7 @@ void ReadSettings(const dynamic_array<uint8_t>& input, bool swapped)
     }
 }
 
-void ReadBody(const dynamic_array<uint8_t>& input, bool swapped)
+inline void ReadBody(const dynamic_array<uint8_t>& input, bool swapped)
 {
     const TypeTree tree = StoredTreeOf<Rigidbody2D, Rigidbody2D>(false);
     for (int kind : {swapped ? 1 : 0, 2})
@@ -82,9 +83,9 @@ void ReadBody(const dynamic_array<uint8_t>& input, bool swapped)
         DestroyObjectHighLevel(&gameObject);
     }
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+// For LLVMFuzzerInitialize.
+inline void StartPhysics2DForFuzzing(int* argc, char*** argv)
 {
     fuzz::StartRuntime(argc, argv, fuzz::kQuietLog);
     fuzz::StartEngineClasses();
@@ -95,18 +96,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     SetGlobalManager(kManagerPhysics2DSettings, settings);
     settings->InitializeAfterLoad(0);
     fuzz::Require(GetPhysics2DWorld() != nullptr);
-    return 0;
 }
+} // namespace physics2d_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    uint8_t selector = 0;
-    if (!fuzz::TakeLeading(data, size, selector))
-        return 0;
-    const dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
-    if ((selector & 1) != 0)
-        ReadBody(input, (selector & 2) != 0);
-    else
-        ReadSettings(input, (selector & 2) != 0);
-    return 0;
-}
