@@ -884,9 +884,14 @@ RuntimeClass* TypedArrayClass(RuntimeClass* elementClass, int32_t rank, Construc
     RuntimeClass* klass = RuntimeApiClassGetArrayClass(elementClass, rank);
     if (klass != nullptr && !klass->hasTypedConstructor.load(std::memory_order_acquire))
     {
+        // Looked at again under the lock: a thread that lost the race to set it must not write it
+        // again while the winner's callers already make arrays with it.
         std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
-        klass->constructUninitialized = construct;
-        klass->hasTypedConstructor.store(true, std::memory_order_release);
+        if (!klass->hasTypedConstructor.load(std::memory_order_relaxed))
+        {
+            klass->constructUninitialized = construct;
+            klass->hasTypedConstructor.store(true, std::memory_order_release);
+        }
     }
     return klass;
 }
