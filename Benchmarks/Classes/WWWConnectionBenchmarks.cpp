@@ -5,7 +5,7 @@
 // wake of the waiter.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Classes/Mirel/WWWConnection.h"
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 #include "Tests/TestSupport/LoopbackHttpServer.h"
 
 #include <curl/curl.h>

@@ -148,7 +148,7 @@ void SetWWWRequestProviderClassName(const std::string& name);
 Mirel::UrlLoading::OperationQueue& WWWConnectionWebQueue();
 Mirel::UrlLoading::OperationQueue& WWWConnectionFileQueue();
 
-// The shell's side of the engine's connection-function table (Runtime/Network/WWWTransport.h).
+// The shell's side of the engine's connection-function table (Runtime/Network/Web/WWWTransport.h).
 struct WWWConnection
 {
     std::shared_ptr<MirelWWWConnectionDelegate> delegate;

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/Persistence/PersistentManager.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 
 #include <algorithm>
 #include <cstring>

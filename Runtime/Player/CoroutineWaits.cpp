@@ -2,7 +2,7 @@
 
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/ScriptComponents/Coroutine.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 
 namespace
 {

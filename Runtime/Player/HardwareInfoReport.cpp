@@ -1,5 +1,5 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/HardwareSurvey.h"
 

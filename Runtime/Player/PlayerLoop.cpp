@@ -36,7 +36,7 @@
 #include "Runtime/Mono/Messages/ScriptMessageQueue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Network/GameCenterBridge.h"
-#include "Runtime/Network/WWWDownloadOperation.h"
+#include "Runtime/Network/Web/WWWDownloadOperation.h"
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/AsyncUploadQueue.h"

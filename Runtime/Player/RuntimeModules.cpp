@@ -28,7 +28,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/Subsystems/IMGUIModule.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Player/AdsIdHandler.h"

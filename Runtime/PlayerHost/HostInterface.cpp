@@ -41,7 +41,7 @@
 #include "Runtime/Player/PlayerRendering.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/RuntimeModules.h"
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 #include "Runtime/PlayerHost/Boundary/ShellInterface.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Runtime/PlayerHost/HardwareReportServices.h"

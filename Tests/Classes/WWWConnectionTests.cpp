@@ -2,7 +2,7 @@
 #include "Classes/ShellReport.h"
 
 #include "Platform/UrlLoading/StatusTexts.h"
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 #include "Tests/TestSupport/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>

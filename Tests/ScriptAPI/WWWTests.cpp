@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Mono/ScriptingBindings.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Network/TransferFolder.h"
 #include "Tests/ScriptAPI/ScriptAPITestEnvironment.h"

@@ -1,6 +1,6 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Math/Random.h"
 #include "ScriptAPI/Network/WWW.h"

@@ -11,9 +11,9 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // connection, the platform transport, one copy of each block into the download buffer) against
 // libcurl's own transfer of the same URL with a write callback that drops the bytes.
 #include "Benchmarks/BenchmarkCompare.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Tests/TestSupport/LoopbackHttpServer.h"
 

@@ -18,8 +18,8 @@
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GUID.h"
 

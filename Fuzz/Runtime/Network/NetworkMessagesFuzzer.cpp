@@ -4,7 +4,7 @@
 #include "Fuzz/FuzzTarget.h"
 #include "Fuzz/Platform/Net/BitStreamRoundTrip.h"
 #include "Platform/Net/BitStream.h"
-#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "Platform/Net/BitStream.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Network/NetworkStatePacker.h"
+#include "Runtime/Network/Multiplayer/NetworkStatePacker.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // the current layout). The prefab map holds no more entries than the bytes could state, a view's
 // id comes without a level prefix, and each writes and reads again to the same bytes.
 #include "Fuzz/FuzzStoredRead.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // is taken names an absolute path that holds no NUL and does not begin with the two slashes of a
 // network share; one that is refused names nothing and says why.
 #include "Fuzz/FuzzTarget.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 
 #include <cstdint>
 #include <string>

@@ -15,7 +15,7 @@
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Network/NetworkStatePacker.h"
+#include "Runtime/Network/Multiplayer/NetworkStatePacker.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LinearBlockAllocator.h"
 

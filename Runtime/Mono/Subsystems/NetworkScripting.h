@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/Bindings/BindingValueTypes.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 
 #include <cstddef>
 #include <cstdint>

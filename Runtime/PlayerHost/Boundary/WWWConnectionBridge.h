@@ -30,7 +30,7 @@ void WWWConnectionAbort(WWWConnection* connection);
 // waited for (a report may itself destroy its connection).
 void WWWConnectionDestroy(WWWConnection* connection);
 
-// The reports, implemented by the engine (Runtime/Network/WWWTransport.h).
+// The reports, implemented by the engine (Runtime/Network/Web/WWWTransport.h).
 void WWWTransportReportError(void* request, int32_t code, const char* message);
 void WWWTransportReportResponse(void* request, int64_t status, uint64_t expectedLength, const char* headerText);
 void WWWTransportReportData(void* request, const uint8_t* bytes, uint32_t count, uint32_t expectedLength);

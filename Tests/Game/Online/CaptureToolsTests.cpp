@@ -6,7 +6,7 @@
 #include "Game/Online/OnlineNames.h"
 #include "Platform/Host/OpenURL.h"
 #include "Platform/UrlLoading/UrlConnection.h"
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
 #include "Tests/TestSupport/LoopbackHttpServer.h"

@@ -2,7 +2,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Core/Diagnostics/Sanitizers.h"
 #include "Runtime/Mono/ScriptComponents/Coroutine.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/Player/CoroutineWaits.h"
 #include "ScriptAPI/Core/Application.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"

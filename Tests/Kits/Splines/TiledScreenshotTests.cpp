@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Platform/ScriptRuntime/System/ManagedIO.h"
 #include "Platform/UrlLoading/UrlConnection.h"
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/GameObject.h"

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/SerializedFileWriter.h"
 #include "Tests/Platform/AudioKit/AudioKitTestSupport.h"

@@ -3,10 +3,10 @@
 // that comes over the transport from a client.
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/Mono/Subsystems/NetworkScripting.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/NetworkStatePacker.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkStatePacker.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 #include "Tests/Runtime/Mono/ScriptComponentTestEnvironment.h"
 #include "Tests/Runtime/Network/NetworkPeers.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/Net/LightweightDatabase.h"
 #include "Platform/Net/NatPunchthrough.h"
 #include "Platform/Net/Peer.h"
-#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "Platform/Net/BitStream.h"
-#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
-#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/Multiplayer/NetworkUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/TestSupport/EngineClassesEnvironment.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/Net/Peer.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLifetime.h"
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include <chrono>
 #include <cstdint>

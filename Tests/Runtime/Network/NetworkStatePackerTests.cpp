@@ -1,6 +1,6 @@
 #include "Platform/Net/BitStream.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Network/NetworkStatePacker.h"
+#include "Runtime/Network/Multiplayer/NetworkStatePacker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/Net/BitStream.h"
-#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/Multiplayer/NetworkViewID.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Runtime/Network/PlatformWebTransport.h"
-#include "Runtime/Network/WebRequestHandlers.h"
+#include "Runtime/Network/Web/PlatformWebTransport.h"
+#include "Runtime/Network/Web/WebRequestHandlers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/UrlLoading/UrlConnection.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/HardwareSurvey.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"

@@ -1,7 +1,7 @@
 #include "Platform/Host/Device/DeviceInfoTesting.h"
 #include "Platform/UrlLoading/UrlConnection.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/Player/AdsIdHandler.h"
 #include "Runtime/Player/HardwareSurvey.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"

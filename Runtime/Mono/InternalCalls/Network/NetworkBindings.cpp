@@ -5,11 +5,11 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkStatePacker.h"
-#include "Runtime/Network/NetworkUtility.h"
-#include "Runtime/Network/NetworkView.h"
-#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkStatePacker.h"
+#include "Runtime/Network/Multiplayer/NetworkUtility.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkViewID.h"
 
 #include <cstdint>
 #include <string>

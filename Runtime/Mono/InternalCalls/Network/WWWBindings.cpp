@@ -6,8 +6,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Network/WWW.h"
-#include "Runtime/Network/WebRequestHandlers.h"
+#include "Runtime/Network/Web/WWW.h"
+#include "Runtime/Network/Web/WebRequestHandlers.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureImageLoading.h"
 

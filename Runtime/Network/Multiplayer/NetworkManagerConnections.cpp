@@ -1,14 +1,14 @@
 // The network manager's side of what the transport reports: the per-frame dispatch of arrived
 // messages, connection events, punch-through results and the relay proxy's messages.
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
-#include "Runtime/Network/ConnectionTester.h"
-#include "Runtime/Network/MasterServerInterface.h"
-#include "Runtime/Network/NetworkManagerLog.h"
-#include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/ConnectionTester.h"
+#include "Runtime/Network/Multiplayer/MasterServerInterface.h"
+#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Network/HeaderMap.h"
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/HeaderMap.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 
 #include <atomic>
 #include <cstdint>

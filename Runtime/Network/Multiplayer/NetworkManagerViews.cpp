@@ -1,11 +1,11 @@
 // The network manager's lists of network views and the state they send and receive.
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
 #include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Network/NetworkManagerLog.h"
-#include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 
 #include <algorithm>
 

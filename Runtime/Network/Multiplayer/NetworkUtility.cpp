@@ -1,4 +1,4 @@
-#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/Multiplayer/NetworkUtility.h"
 
 #include "Platform/Net/Peer.h"
 #include "Runtime/BaseClasses/GameObjects/GameObject.h"

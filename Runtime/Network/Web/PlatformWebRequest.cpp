@@ -1,9 +1,9 @@
-#include "Runtime/Network/PlatformWebRequest.h"
+#include "Runtime/Network/Web/PlatformWebRequest.h"
 
 #include "Platform/Host/TimeSinceStartup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Network/DownloadTimeEstimate.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/DownloadTimeEstimate.h"
+#include "Runtime/Network/Web/WWW.h"
 
 #include <algorithm>
 #include <limits>

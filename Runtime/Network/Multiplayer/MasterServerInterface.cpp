@@ -1,13 +1,13 @@
-#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/Multiplayer/MasterServerInterface.h"
 
 #include "Platform/Net/Peer.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Network/ConnectionTester.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/Multiplayer/ConnectionTester.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkUtility.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 
 #include "Platform/Net/Peer.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -13,9 +13,9 @@
 #include "Runtime/Modules/IAnimation.h"
 #include "Runtime/Modules/IPhysics.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/NetworkStatePacker.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkStatePacker.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -1,8 +1,8 @@
 // View-id batches: the server hands them to its players, a client takes them from its server.
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
-#include "Runtime/Network/NetworkManagerLog.h"
+#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
 
 using Mirel::Net::BitStream;
 using Mirel::Net::Packet;

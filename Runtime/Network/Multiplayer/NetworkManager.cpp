@@ -1,4 +1,4 @@
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
@@ -7,12 +7,12 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Network/ConnectionTester.h"
-#include "Runtime/Network/MasterServerInterface.h"
-#include "Runtime/Network/NetworkManagerLog.h"
-#include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/NetworkUtility.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/ConnectionTester.h"
+#include "Runtime/Network/Multiplayer/MasterServerInterface.h"
+#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkUtility.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "Runtime/Network/PlatformWebTransport.h"
+#include "Runtime/Network/Web/PlatformWebTransport.h"
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Network/WebRequestHandlers.h"
+#include "Runtime/Network/Web/WebRequestHandlers.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "Platform/Net/BitStream.h"
 #include "Runtime/BaseClasses/GameObjects/Behaviour.h"
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/Multiplayer/NetworkViewID.h"
 #include "Runtime/Serialize/PPtr.h"
 
 #include <cstdint>

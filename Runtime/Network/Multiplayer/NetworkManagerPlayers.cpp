@@ -1,11 +1,11 @@
 // The network manager's players: the records of connected peers, their slots, a client's join and
 // its init on the client, leaving, and what scripts read of a player.
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
 #include "Runtime/BaseClasses/Messages/MessageIdentifier.h"
-#include "Runtime/Network/NetworkManagerLog.h"
-#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 
 #include <algorithm>
 #include <cstdio>

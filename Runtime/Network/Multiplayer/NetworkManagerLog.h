@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Runtime/Network/WebRequestHandlers.h"
+#include "Runtime/Network/Web/WebRequestHandlers.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Network/WWWTransport.h"
+#include "Runtime/Network/Web/WWWTransport.h"
 
 #include <atomic>
 

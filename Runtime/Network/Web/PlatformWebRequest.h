@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Network/HeaderMap.h"
-#include "Runtime/Network/PlatformWebTransport.h"
-#include "Runtime/Network/WebRequestHandlers.h"
+#include "Runtime/Network/Web/HeaderMap.h"
+#include "Runtime/Network/Web/PlatformWebTransport.h"
+#include "Runtime/Network/Web/WebRequestHandlers.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Runtime/Network/NetworkStatePacker.h"
+#include "Runtime/Network/Multiplayer/NetworkStatePacker.h"
 
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/StringCompressor.h"

@@ -1,11 +1,11 @@
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Network/PlatformWebRequest.h"
-#include "Runtime/Network/WWWDownloadOperation.h"
+#include "Runtime/Network/Web/PlatformWebRequest.h"
+#include "Runtime/Network/Web/WWWDownloadOperation.h"
 #include "Runtime/Persistence/SerializedFile.h"
 
 #include <algorithm>

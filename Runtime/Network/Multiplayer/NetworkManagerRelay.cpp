@@ -1,9 +1,9 @@
 // The server's relay of remote calls and its buffer of calls for players who join later.
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
-#include "Runtime/Network/NetworkManagerLog.h"
-#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 
 #include <algorithm>
 #include <cstdarg>

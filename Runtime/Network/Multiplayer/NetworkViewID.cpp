@@ -1,4 +1,4 @@
-#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/Multiplayer/NetworkViewID.h"
 
 #include "Platform/Net/BitStream.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Net/BitStream.h"
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/Multiplayer/NetworkViewID.h"
 
 #include <cstdint>
 #include <vector>

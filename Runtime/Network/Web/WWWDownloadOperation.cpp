@@ -1,4 +1,4 @@
-#include "Runtime/Network/WWWDownloadOperation.h"
+#include "Runtime/Network/Web/WWWDownloadOperation.h"
 
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
@@ -6,7 +6,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Loading/AssetBundleLoadFromStreamAsyncOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Network/WWW.h"
+#include "Runtime/Network/Web/WWW.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <chrono>

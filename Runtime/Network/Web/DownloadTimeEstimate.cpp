@@ -1,4 +1,4 @@
-#include "Runtime/Network/DownloadTimeEstimate.h"
+#include "Runtime/Network/Web/DownloadTimeEstimate.h"
 
 #include "Platform/Host/TimeSinceStartup.h"
 

@@ -10,9 +10,9 @@
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkMessages.h"
-#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/Multiplayer/ConnectionTester.h"
 
 #include "Runtime/Core/Diagnostics/Log.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkManager.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 
 #include <chrono>
 

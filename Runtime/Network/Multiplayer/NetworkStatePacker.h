@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/String.h"
-#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/Multiplayer/NetworkViewID.h"
 
 #include <cstddef>
 #include <cstdint>

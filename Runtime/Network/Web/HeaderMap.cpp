@@ -1,4 +1,4 @@
-#include "Runtime/Network/HeaderMap.h"
+#include "Runtime/Network/Web/HeaderMap.h"
 
 #include <cctype>
 #include <cstring>

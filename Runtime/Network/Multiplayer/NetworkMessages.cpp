@@ -1,4 +1,4 @@
-#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 
 #include <utility>
 
