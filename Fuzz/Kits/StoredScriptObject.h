@@ -74,6 +74,21 @@ inline void FailOnRaised(const Mirel::ScriptRuntime::ManagedException& raised)
     std::abort();
 }
 
+// The bytes a run reads: the input itself, or (overlay) the stored fields of a well-formed object
+// written at start-up with the input laid over them by exclusive or, so that the damage meets the
+// object's own counts and indices.
+inline dynamic_array<uint8_t> InputOrOverlay(const uint8_t* data, size_t size, bool overlay,
+                                             const dynamic_array<uint8_t>& stored)
+{
+    dynamic_array<uint8_t> input = CopyInput(data, size);
+    if (!overlay)
+        return input;
+    dynamic_array<uint8_t> laid = stored;
+    for (size_t i = 0; i < input.size() && i < laid.size(); ++i)
+        laid[i] ^= input[i];
+    return laid;
+}
+
 // Reads the whole input into the object's stored fields, natively or byte-swapped.
 template <bool kSwap>
 void ReadScriptFields(ManagedObject* object, const dynamic_array<uint8_t>& input)

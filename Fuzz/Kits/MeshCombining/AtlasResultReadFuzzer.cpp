@@ -57,14 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t selector = 0;
     if (!fuzz::TakeLeading(data, size, selector))
         return 0;
-    dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
-    if ((selector & 2) != 0)
-    {
-        dynamic_array<uint8_t> stored = *s_Stored;
-        for (size_t i = 0; i < input.size() && i < stored.size(); ++i)
-            stored[i] ^= input[i];
-        input = stored;
-    }
+    const dynamic_array<uint8_t> input = fuzz::InputOrOverlay(data, size, (selector & 2) != 0, *s_Stored);
     Ref<AtlasResultAsset> asset = ME::ScriptableObject::CreateInstance<AtlasResultAsset>();
     try
     {

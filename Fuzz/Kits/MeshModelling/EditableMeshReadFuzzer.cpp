@@ -92,14 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t selector = 0;
     if (!fuzz::TakeLeading(data, size, selector))
         return 0;
-    dynamic_array<uint8_t> input = fuzz::CopyInput(data, size);
-    if ((selector & 2) != 0)
-    {
-        dynamic_array<uint8_t> model = *s_Model;
-        for (size_t i = 0; i < input.size() && i < model.size(); ++i)
-            model[i] ^= input[i];
-        input = model;
-    }
+    const dynamic_array<uint8_t> input = fuzz::InputOrOverlay(data, size, (selector & 2) != 0, *s_Model);
     Ref<ME::GameObject> object;
     try
     {
