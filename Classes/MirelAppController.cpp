@@ -517,10 +517,22 @@ void ShellQuitApplication()
 {
     g_ResignedActive = true;
     MirelAppController* controller = GetAppController();
-    if (controller == nullptr || !controller->quitHandler)
+    if (controller != nullptr && controller->quitHandler)
     {
-        std::fflush(stdout);
-        std::exit(0);
+        HostShutdown();
+        controller->quitHandler();
+        return;
     }
-    controller->quitHandler();
+    // In the run loop the run ends after this pass as it does at its frame limit, and its end shuts
+    // the engine down in the order it needs: the displays while the device still exists, then the
+    // engine, then the host. Shut down here and ended at once instead, the process would leave the
+    // graphics driver's blocks behind and its threads running through the exit handlers.
+    if (Mirel::Host::IsRunLoopRunning())
+    {
+        Mirel::Host::RequestTermination();
+        return;
+    }
+    HostShutdown();
+    std::fflush(stdout);
+    std::exit(0);
 }

@@ -318,6 +318,11 @@ bool IsTerminationRequested()
     return g_App.terminate;
 }
 
+bool IsRunLoopRunning()
+{
+    return g_App.delegate != nullptr;
+}
+
 void WatchTerminationSignals()
 {
     g_TerminationSignal = 0;

@@ -240,6 +240,8 @@ int ApplicationMain(ApplicationDelegate& delegate);
 // Asks the run loop to end after the current pass (sends WillTerminate first).
 void RequestTermination();
 bool IsTerminationRequested();
+// True from ApplicationMain's start to its return.
+bool IsRunLoopRunning();
 
 // SIGINT and SIGTERM are watched while the application frame runs: the run loop turns one into
 // termination on its next pass. Watch starts that alone (the frame's start does it too).

@@ -345,11 +345,9 @@ void HostRunFrame()
 {
     PlayerLoop(false, true);
     const InputManager* input = GetInputManager();
+    // The shell ends the run and shuts the engine down for it.
     if (input != nullptr && input->GetQuitRequested())
-    {
-        HostShutdown();
         ShellQuitApplication();
-    }
 }
 
 void HostUpdateInput()

@@ -169,10 +169,7 @@ void HostRunFrame()
     MirelFrameStats stats;
     ShellPresent(&stats);
     if (g_QuitRequested)
-    {
-        HostShutdown();
         ShellQuitApplication();
-    }
 }
 
 // The touch table is the engine's, so the fake publishes no touches; it polls the shell's game

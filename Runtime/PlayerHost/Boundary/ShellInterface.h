@@ -25,7 +25,8 @@ MirelMetal::MTLDevice* ShellMetalDevice();
 MirelMetal::MTLCommandQueue* ShellMainCommandQueue();
 RenderSurfaceBase* ShellMainEngineColorBuffer();
 RenderSurfaceBase* ShellMainEngineDepthBuffer();
-// The quit handler the engine calls after it shut down for a script's quit.
+// The engine calls it for a script's quit, from its frame: the shell ends the run and shuts the
+// engine down (HostShutdown) in the order its end needs.
 void ShellQuitApplication();
 
 // Displays.

@@ -721,6 +721,8 @@ TEST_F(PlayFromMenu, HeadlessEscapeGoesBackOnEachScreenAndAsksBeforeQuittingOnTh
 
     EXPECT_EQ(quit.status, 0) << quit.log;
     EXPECT_TRUE(Contains(quit.log, "Application quit requested")) << quit.log;
+    // The run loop ends as at a frame limit, so that the displays and the host go before the process.
+    EXPECT_TRUE(Contains(quit.log, "-> applicationWillTerminate()")) << quit.log;
     EXPECT_FALSE(Contains(quit.log, "Mirel player: " + std::to_string(e::kQuitFrames) + " frames run"))
         << "the player ran on to its frame limit after Quit\n" << quit.log;
 }
