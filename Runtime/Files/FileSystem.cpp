@@ -387,6 +387,12 @@ uint64_t GetFileLength(const char* path)
     return entry.entry.Size();
 }
 
+bool IsFileAtPath(const char* path)
+{
+    ScopedEntry entry(path);
+    return entry.entry.Exists() && !entry.entry.IsDirectory();
+}
+
 bool SetFileFlagsAtPath(const char* path, uint32_t mask, uint32_t values)
 {
     ScopedEntry entry(path);

@@ -116,6 +116,8 @@ bool DeleteFileOrDirectory(const char* path);
 // True when the folder exists or was created; prints why not otherwise.
 bool CreateDirectoryAtPath(const char* path);
 uint64_t GetFileLength(const char* path);
+// A file the file system serves, from the disk or from a mounted archive; directories do not count.
+bool IsFileAtPath(const char* path);
 bool SetFileFlagsAtPath(const char* path, uint32_t mask, uint32_t values);
 bool IsFileOrDirectoryInUse(const char* path);
 void SetCurrentDirectoryPath(const char* path);

@@ -509,10 +509,7 @@ bool AnswerFromRememberedSearch(const ComponentQuery& query, ManagedObject*& res
         return true;
     }
     RuntimeClass* elementClass = query.useSearchType ? klass : GetCommonScriptingClasses().component;
-    // Counted bit by bit: a few matches at most, and the build has no population-count instruction.
-    int32_t count = 0;
-    for (uint32_t left = matches; left != 0; left &= left - 1)
-        ++count;
+    const auto count = static_cast<int32_t>(std::popcount(matches));
     // The entries in list order: each call takes the lowest match left.
     auto next = [&gameObject, &matches](int32_t) {
         Component& component = gameObject.GetComponentAtIndex(std::countr_zero(matches));

@@ -9,7 +9,6 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Files/AsyncReadManager.h"
-#include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Persistence/FileReadSource.h"
 #include "Runtime/Persistence/PathNamePersistentManager.h"
@@ -39,13 +38,6 @@ char FoldAscii(char c)
 bool EqualsCaseInsensitive(const core::string& a, const char* b)
 {
     return ComparePathsCaseInsensitive(a, core::string(b)) == 0;
-}
-
-// A regular file the file system can see; directories do not count.
-bool IsExistingFile(const core::string& path)
-{
-    FileEntry entry(path.c_str());
-    return entry.Exists() && !entry.IsDirectory();
 }
 
 // True when a path component is "..".
@@ -232,7 +224,7 @@ StreamSlot& PersistentManager::OpenStreamSlot(int32_t index)
     if (path.empty())
         return m_Streams[size_t(index)];
     const core::string absolute = ResolveFilePath(path);
-    if (!IsExistingFile(absolute))
+    if (!IsFileAtPath(absolute.c_str()))
         return m_Streams[size_t(index)];
 
     const uint32_t options =
@@ -251,7 +243,7 @@ StreamSlot& PersistentManager::OpenStreamSlot(int32_t index)
         core::string imagePath(absolute);
         imagePath.append(".");
         imagePath.append(suffixes[i]);
-        if (IsExistingFile(imagePath))
+        if (IsFileAtPath(imagePath.c_str()))
             images[i] = std::make_unique<ResourceImageReader>(imagePath);
     }
 
@@ -295,7 +287,7 @@ bool PersistentManager::OpenFileUnderName(const core::string& pathName, const co
         LogMessage("Tryng to load a stream which is already loaded.", 0, __FILE__, __LINE__, kLogError, 0, 0, 0);
         return false;
     }
-    if (!IsExistingFile(absolutePath))
+    if (!IsFileAtPath(absolutePath.c_str()))
         return false;
 
     AssetDataFile* file = MIREL_NEW(AssetDataFile, kMemSerialization);

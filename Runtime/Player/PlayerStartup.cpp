@@ -23,7 +23,6 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/Archive/ArchiveFileSystem.h"
 #include "Runtime/Files/AsyncReadManager.h"
-#include "Runtime/Files/FileEntry.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GraphicsCapabilities.h"
 #include "Runtime/Graphics/GraphicsSettings.h"
@@ -73,16 +72,6 @@ constexpr const char* kEngineScriptAssembly = "MirelEngine.dll";
 bool s_EngineStarted = false;
 bool s_ScriptingStarted = false;
 bool s_GraphicsStarted = false;
-
-// A file the file system serves, from the disk or from the mounted player-data archive;
-// directories do not count.
-bool FileExists(const core::string& path)
-{
-    FileEntry entry(path.c_str());
-    const bool exists = entry.Exists() && !entry.IsDirectory();
-    entry.Release();
-    return exists;
-}
 
 // Classes, messages, the screen and the class callbacks: once per process.
 void InitializeEngineNoGraphics()
@@ -162,7 +151,7 @@ bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* bundleRoot)
     InstallPlayerDataArchiveMounter();
     GetFileSystem().MountPlayerData(dataFolder, AppendPathName(dataFolder, kPlayerDataArchive).c_str());
 
-    if (!FileExists(AppendPathName(dataFolder, kGlobalManagersFile)))
+    if (!IsFileAtPath(AppendPathName(dataFolder, kGlobalManagersFile).c_str()))
     {
         LogPrintf("No GlobalGameManagers file was found, quitting player!\n");
         return false;
@@ -257,7 +246,7 @@ bool PlayerLoadFirstScene()
     scenes->LoadSceneBlocking(scenePath, kFirstSceneFile, "sharedassets0.assets", GUIDBytes{}, 0, 2);
     // A file that could not be opened the load has named already; a missing one it passes over in
     // silence, as it does for any scene file.
-    if (!FileExists(PathToAbsolutePath(kFirstSceneFile)))
+    if (!IsFileAtPath(PathToAbsolutePath(kFirstSceneFile).c_str()))
     {
         LogMessage("The first scene 'level0' was not found in the player data.", 0, "", 0, kLogError, 0, 0, 0);
         return false;

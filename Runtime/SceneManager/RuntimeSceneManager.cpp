@@ -10,7 +10,7 @@
 #include "Runtime/Core/Diagnostics/Log.h"
 #include "Runtime/Core/Initialization/RuntimeCallbackRegistry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Files/FileEntry.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -51,16 +51,6 @@ void DestroyInstance(void*)
     DestroyRuntimeSceneManager();
 }
 
-// A file the file system serves, from the disk or from the mounted player-data archive;
-// directories do not count.
-bool FileExists(const core::string& path)
-{
-    FileEntry entry(path.c_str());
-    const bool exists = entry.Exists() && !entry.IsDirectory();
-    entry.Release();
-    return exists;
-}
-
 // The first shared-assets file (a plain "<name>.assets" of the data folder) that the scene file
 // names among its external files and the player data lacks; empty when there is none, and for a
 // scene file that does not open, which its load names itself.
@@ -86,7 +76,7 @@ core::string FirstMissingSharedAssets(const core::string& levelPath)
     if (!wasOpen)
         persistent.CloseFile(levelPath, false);
     for (const core::string& path : named)
-        if (!FileExists(persistent.ResolveFilePath(path)))
+        if (!IsFileAtPath(persistent.ResolveFilePath(path).c_str()))
             return path;
     return core::string();
 }
@@ -147,7 +137,7 @@ bool ResolveSceneLoadPaths(const core::string& name, int32_t buildIndex, SceneLo
 
 bool SceneFilesArePresent(const core::string& name, const SceneLoadPaths& paths)
 {
-    if (!FileExists(GetPersistentManager().ResolveFilePath(paths.levelPath)))
+    if (!IsFileAtPath(GetPersistentManager().ResolveFilePath(paths.levelPath).c_str()))
     {
         LogFormatted(kLogError, "", 0, "The scene '%s' was not found in the player data: '%s' is not a file.",
                      name.c_str(), paths.levelPath.c_str());
