@@ -76,13 +76,10 @@ Ref<System::String> AtlasResultAsset::Describe()
     std::string text = kShadersHeading;
     std::vector<ME::Shader*> shaders;
     const int32_t count = bakedMaterials.IsNull() ? 0 : bakedMaterials->GetLength();
-    auto alive = [](const Ref<ME::Material>& material) {
-        return ME::EngineObjectIsAlive(Ref<ME::Object>(material.Get()));
-    };
     for (int32_t i = 0; i < count; ++i)
     {
         const Ref<ME::Material>& material = (*bakedMaterials)[i];
-        Ref<ME::Shader> shader = alive(material) ? material->get_shader() : Ref<ME::Shader>();
+        Ref<ME::Shader> shader = ME::IsAlive(material.Get()) ? material->get_shader() : Ref<ME::Shader>();
         bool seen = false;
         for (ME::Shader* known : shaders)
             seen = seen || known == shader.Get();
@@ -95,7 +92,8 @@ Ref<System::String> AtlasResultAsset::Describe()
     for (int32_t i = 0; i < count; ++i)
     {
         const Ref<ME::Material>& material = (*bakedMaterials)[i];
-        text += std::string(kItemPrefix) + (alive(material) ? material->get_name()->ToUTF8() : std::string("null")) + "\n";
+        text += std::string(kItemPrefix) +
+                (ME::IsAlive(material.Get()) ? material->get_name()->ToUTF8() : std::string("null")) + "\n";
     }
     return System::String::New(text.c_str());
 }

@@ -46,14 +46,21 @@ struct StandIn
     std::vector<std::string> banners;
 };
 
+// The first entry of an achievement or description list with the id, or null.
+template <class List>
+auto FindById(List& list, const std::string& id) -> decltype(&*list.begin())
+{
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.id == id; });
+    return found == list.end() ? nullptr : &*found;
+}
+
 // Raises the achievement's state to the percent (at most 100), within the lock; when that
 // completes it and a banner is asked for, the banner waits for the view to show it.
 void RaiseAchievement(StandIn& standIn, const std::string& id, double percent, bool banner)
 {
-    auto& list = standIn.script.achievements;
-    auto found = std::find_if(list.begin(), list.end(), [&](const GameKitAchievement& a) { return a.id == id; });
-    if (found == list.end())
-        found = list.insert(list.end(), GameKitAchievement{id});
+    GameKitAchievement* found = FindById(standIn.script.achievements, id);
+    if (found == nullptr)
+        found = &standIn.script.achievements.emplace_back(GameKitAchievement{id});
     const bool wasCompleted = found->completed;
     found->percent = std::max(found->percent, std::min(percent, 100.0));
     found->completed = found->percent >= 100.0;
@@ -386,10 +393,9 @@ void GameKitLoadDescriptionImage(const std::string& id, GameKitPhotoCompletion c
 {
     JournalCall(kService, "LoadDescriptionImage", {{"id", id}});
     const GameKitScript script = CopyScript();
-    const auto found = std::find_if(script.descriptions.begin(), script.descriptions.end(),
-                                    [&](const GameKitDescription& description) { return description.id == id; });
-    const bool fails = script.loadsFail || found == script.descriptions.end() || found->imageFails;
-    const int delay = found != script.descriptions.end() ? found->imageDelayMilliseconds : script.delayMilliseconds;
+    const GameKitDescription* found = FindById(script.descriptions, id);
+    const bool fails = script.loadsFail || found == nullptr || found->imageFails;
+    const int delay = found != nullptr ? found->imageDelayMilliseconds : script.delayMilliseconds;
     Post(delay, [fails, completion = std::move(completion)] {
         if (fails)
             return completion(nullptr, 0.0, 0.0, "The image could not be loaded.");
@@ -523,15 +529,9 @@ std::vector<GameKitViewRow> GameKitAchievementsPage()
     StandIn& standIn = GetStandIn();
     std::lock_guard<std::mutex> lock(standIn.mutex);
     std::vector<GameKitViewRow> rows;
-    const auto stateOf = [&](const std::string& id) -> const GameKitAchievement* {
-        for (const GameKitAchievement& achievement : standIn.script.achievements)
-            if (achievement.id == id)
-                return &achievement;
-        return nullptr;
-    };
     for (const GameKitDescription& description : standIn.script.descriptions)
     {
-        const GameKitAchievement* state = stateOf(description.id);
+        const GameKitAchievement* state = FindById(standIn.script.achievements, description.id);
         // A hidden achievement shows once it has progress, as the phone's page has it.
         if (description.hidden && state == nullptr)
             continue;
@@ -539,13 +539,8 @@ std::vector<GameKitViewRow> GameKitAchievementsPage()
                         state != nullptr && state->completed});
     }
     for (const GameKitAchievement& achievement : standIn.script.achievements)
-    {
-        const bool described =
-            std::any_of(standIn.script.descriptions.begin(), standIn.script.descriptions.end(),
-                        [&](const GameKitDescription& description) { return description.id == achievement.id; });
-        if (!described)
+        if (FindById(standIn.script.descriptions, achievement.id) == nullptr)
             rows.push_back({achievement.id, achievement.percent, achievement.completed});
-    }
     return rows;
 }
 

@@ -124,7 +124,7 @@ Ref<System::String> BridgeEntryStore::FindUnnamedBridgeId(Ref<LevelRecord> level
          it.increment(error))
     {
         const std::string leaf = it->path().filename().string();
-        if (leaf.size() != leafPrefix.size() + 36 || leaf.compare(0, leafPrefix.size(), leafPrefix) != 0)
+        if (leaf.compare(0, leafPrefix.size(), leafPrefix) != 0)
             continue;
         const std::string id = leaf.substr(leafPrefix.size());
         std::error_code status;

@@ -5,6 +5,7 @@
 #include "Game/GameNames.h"
 #include "Game/Levels/Results/CountUpRoutine.h"
 #include "Game/Levels/Flow/UnscaledWait.h"
+#include "Game/Levels/Views/StateBoundComponents.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Object.h"
 
@@ -165,11 +166,8 @@ void ResultPanelView::OnDependenciesChanged()
     UIView::OnDependenciesChanged();
     if (!DidChange(stateMachine, summary))
         return;
-    bool listed = false;
-    if (!states.IsNull())
-        for (int32_t state : *states)
-            listed = listed || state == stateMachine->GetState();
-    SetVisible(Tarnwell::OptionalBool::Of(listed && summary->get_IsResultShown()));
+    SetVisible(
+        Tarnwell::OptionalBool::Of(IsStateListed(states, stateMachine->GetState()) && summary->get_IsResultShown()));
 }
 
 } // namespace Game

@@ -80,10 +80,7 @@ void DriveCameraMode::OnDestroyEx()
 void DriveCameraMode::OnVehiclesSpawned(Ref<VehicleList> spawned)
 {
     anchor = nullptr;
-    direction = Vector3{1.0f, 0.0f, 0.0f};
-    gridOffset = Vector2{direction.x, direction.y} * lookAhead;
-    smoothedSideSpeed = 0.0f;
-    smoothedSpeed = 0.0f;
+    ResetSmoothing();
     vehicle = spawned.IsNull() || spawned->Count() == 0 ? nullptr : (*spawned)[0];
     vehicleDrive = IsAlive(vehicle.Get()) ? vehicle->GetComponent<VehicleBody>() : nullptr;
     if (!IsAlive(vehicle.Get()))
@@ -118,6 +115,14 @@ void DriveCameraMode::Follow(Vector3 v)
         aim = ME::Vector3NormalizeStatic(Vector3{-v.x, 0.75f * v.y, v.z});
     direction = ME::Vector3Lerp(direction, aim, dt);
     gridOffset = Vector2{direction.x, direction.y} * lookAhead;
+}
+
+void DriveCameraMode::ResetSmoothing()
+{
+    direction = Vector3{1.0f, 0.0f, 0.0f};
+    gridOffset = Vector2{direction.x, direction.y} * lookAhead;
+    smoothedSideSpeed = 0.0f;
+    smoothedSpeed = 0.0f;
 }
 
 void DriveCameraMode::Place()
@@ -163,10 +168,7 @@ void DriveCameraMode::ApplyCamera()
         hasReplaySample = false;
         if (!IsAlive(replayAnchor.Get()))
             return;
-        direction = Vector3{1.0f, 0.0f, 0.0f};
-        gridOffset = Vector2{direction.x, direction.y} * lookAhead;
-        smoothedSideSpeed = 0.0f;
-        smoothedSpeed = 0.0f;
+        ResetSmoothing();
     }
     // The copy's speed over the last frame; a frame in which it did not move (the replay paused or
     // no time passed) leaves the smoothing as it was.

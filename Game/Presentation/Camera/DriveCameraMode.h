@@ -94,6 +94,8 @@ class DriveCameraMode : public CameraMode
     void PlaceAt(Ref<MirelEngine::Transform> at, bool hasDrive);
     // The smoothed speeds and direction take in one velocity (world units per second).
     void Follow(MirelEngine::Vector3 velocity);
+    // The smoothing as a new vehicle or copy starts it: straight ahead, at rest.
+    void ResetSmoothing();
     // The point equals its clamp into the effective region.
     bool IsInsideRegion(float x, float y);
     // A debug line between two grid points, drawn in the world.
@@ -102,6 +104,7 @@ class DriveCameraMode : public CameraMode
     MIREL_METHOD(Place)
     MIREL_METHOD(PlaceAt)
     MIREL_METHOD(Follow)
+    MIREL_METHOD(ResetSmoothing)
     MIREL_METHOD(IsInsideRegion)
     MIREL_METHOD(DrawGridLine)
 

@@ -293,9 +293,7 @@ Ref<TexturePacker::RectArray> TexturePacker::PackTextures(Ref<MirelEngine::Textu
     Ref<PackedArray> packed;
     for (;;)
     {
-        const int32_t binW = int32_t(width);
-        const int32_t binH = int32_t(height);
-        packer = SR::New<TexturePacker>(binW, binH, false);
+        packer = SR::New<TexturePacker>(int32_t(width), int32_t(height), false);
         packed = PackedArray::New(count);
         bool fitted = true;
         for (int32_t i = 0; i < count && fitted; ++i)
@@ -327,21 +325,17 @@ Ref<TexturePacker::RectArray> TexturePacker::PackTextures(Ref<MirelEngine::Textu
         }
         if (fitted)
             break;
-        // The shorter side doubles; where that passes the limit the other side doubles instead, and
-        // where both would pass it the textures need a larger atlas than allowed. Packing the bin
-        // turned would keep a side over the limit, so it is never done.
-        const bool widthFirst = binW <= binH;
-        int64_t nextW = widthFirst ? int64_t(binW) * 2 : binW;
-        int64_t nextH = widthFirst ? binH : int64_t(binH) * 2;
-        if (nextW > maxSize || nextH > maxSize)
-        {
-            nextW = widthFirst ? binW : int64_t(binW) * 2;
-            nextH = widthFirst ? int64_t(binH) * 2 : binH;
-        }
-        if (nextW > maxSize || nextH > maxSize)
+        // The shorter side (the width of a square) doubles; where that passes the limit the other
+        // side doubles instead, and where both would pass it the textures need a larger atlas than
+        // allowed. Packing the bin turned would keep a side over the limit, so it is never done.
+        int64_t& shorter = width <= height ? width : height;
+        int64_t& longer = width <= height ? height : width;
+        if (shorter * 2 <= maxSize)
+            shorter *= 2;
+        else if (longer * 2 <= maxSize)
+            longer *= 2;
+        else
             return nullptr;
-        width = nextW;
-        height = nextH;
     }
 
     const int32_t binW = packer->binWidth;
