@@ -2,8 +2,9 @@
 
 // What the kits' stored-object fuzz targets share: the game's scripts with a script manager (so that
 // components and assets of the kits' classes get their scripts), a clock that frames move by hand,
-// and the read of an input as a script object's stored fields, natively or byte-swapped, as a scene
-// or an asset load does. One set of scripts a process.
+// a well-formed object's stored fields for the input to be laid over, and the read of an input as a
+// script object's stored fields, natively or byte-swapped, as a scene or an asset load does. One set
+// of scripts a process.
 #include "Fuzz/GameFuzzTarget.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
@@ -15,11 +16,13 @@
 #include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/Caches/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Tests/Runtime/Mono/ScriptFieldTestWrite.h"
 #include "Tests/TestSupport/HandDrivenFrames.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 namespace fuzz
 {
@@ -72,6 +75,16 @@ inline void FailOnRaised(const Mirel::ScriptRuntime::ManagedException& raised)
 {
     std::fprintf(stderr, "Raised %s\n", raised.GetException()->GetRuntimeClass()->name);
     std::abort();
+}
+
+// The stored fields of a well-formed object, written at start-up and kept for the process as what
+// InputOrOverlay lays the input over.
+inline dynamic_array<uint8_t>* KeepStoredFields(ManagedObject* object)
+{
+    const std::vector<uint8_t> bytes = WriteScriptFields(object);
+    auto* stored = new dynamic_array<uint8_t>();
+    stored->assign(bytes.data(), bytes.data() + bytes.size());
+    return stored;
 }
 
 // The bytes a run reads: the input itself, or (overlay) the stored fields of a well-formed object

@@ -556,35 +556,30 @@ struct JsonWriter::Output
             Put(u']');
         };
         bool first = true;
-        auto member = [&](const Ref<System::Object>& key, const Ref<System::Object>& item) {
+        // A null name is written as the empty text.
+        auto member = [&](System::String* name, System::Object* item) {
             if (!first)
                 Put(u',');
             first = false;
-            if (key.IsNull())
+            if (name == nullptr)
                 Quoted(std::u16string_view());
             else
-                Quoted(key->ToString().Get());
+                Quoted(name);
             Put(u':');
-            Value(item.GetObject());
+            Value(item);
+        };
+        auto members = [&](JsonParser::Map* map) {
+            Put(u'{');
+            map->ForEach([&](const Ref<System::String>& key, const Ref<System::Object>& item) {
+                member(key.Get(), item.GetObject());
+            });
+            Put(u'}');
         };
         const Ref<System::Object> object(value);
         static const SR::RuntimeClass* const mapClass = JsonParser::Map::StaticClass();
         if (value->GetRuntimeClass() == mapClass)
         {
-            Put(u'{');
-            static_cast<JsonParser::Map*>(value)->ForEach(
-                [&](const Ref<System::String>& key, const Ref<System::Object>& item) {
-                    if (!first)
-                        Put(u',');
-                    first = false;
-                    if (key.IsNull())
-                        Quoted(std::u16string_view());
-                    else
-                        Quoted(key.Get());
-                    Put(u':');
-                    Value(item.GetObject());
-                });
-            Put(u'}');
+            members(static_cast<JsonParser::Map*>(value));
             return true;
         }
         if (Ref<JsonParser::ValueList> values = SR::RefCast<JsonParser::ValueList>(object); !values.IsNull())
@@ -594,11 +589,7 @@ struct JsonWriter::Output
         }
         if (Ref<JsonParser::Map> map = SR::RefCast<JsonParser::Map>(object); !map.IsNull())
         {
-            Put(u'{');
-            map->ForEach([&](const Ref<System::String>& key, const Ref<System::Object>& item) {
-                member(Ref<System::Object>(key.GetObject()), item);
-            });
-            Put(u'}');
+            members(map.Get());
             return true;
         }
         const SR::RuntimeClass* klass = value->GetRuntimeClass();
@@ -621,7 +612,8 @@ struct JsonWriter::Output
             while (keys->MoveNext())
             {
                 Ref<System::Object> key = keys->get_Current();
-                member(key, map->get_Item(key));
+                const Ref<System::String> name = key.IsNull() ? Ref<System::String>() : key->ToString();
+                member(name.Get(), map->get_Item(key).GetObject());
             }
             Put(u'}');
             return true;
@@ -724,10 +716,8 @@ void JsonWriter::WriteValue(Ref<System::Object> value)
 {
     Output output;
     output.pluginSyntax = pluginSyntax;
-    output.depth = depth;
     output.tooDeep = tooDeep;
     output.Value(value.GetObject());
-    depth = output.depth;
     tooDeep = output.tooDeep;
     builder->Append(output.ToManaged());
 }

@@ -19,7 +19,8 @@
 // than kMaxDepth, where the stack would run out, reads as null with one warning. Encoding writes
 // no spaces, escapes every unit outside printable ASCII, and numbers with a decimal point
 // whatever the device's language; a list or map nested deeper than kMaxDepth (one that holds
-// itself included) is written as null, with one warning a writer, so what it writes reads back. Any thread, one parser or writer each.
+// itself included) is written as null, with one warning a writer, so what it writes reads back.
+// Any thread, one parser or writer each.
 namespace Game::Online
 {
 using Mirel::ScriptRuntime::Ref;
@@ -93,8 +94,7 @@ class JsonWriter final : public System::Object
     MIREL_FIELD_F(Ref<System::Text::StringBuilder>, builder, Mirel::ScriptRuntime::kFieldPrivate) =
         Mirel::ScriptRuntime::New<System::Text::StringBuilder>();
     MIREL_FIELD_F(bool, pluginSyntax, Mirel::ScriptRuntime::kFieldPrivate) = false;
-    // The lists and maps open around the value being written, and whether the limit was passed.
-    MIREL_FIELD_F(int32_t, depth, Mirel::ScriptRuntime::kFieldPrivate) = 0;
+    // Whether a value passed the nesting limit: the writer warns once.
     MIREL_FIELD_F(bool, tooDeep, Mirel::ScriptRuntime::kFieldPrivate) = false;
 
     void WriteValue(Ref<System::Object> value);

@@ -13,7 +13,6 @@
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
 #include "ScriptAPI/Core/GameObject.h"
-#include "Tests/Runtime/Mono/ScriptFieldTestWrite.h"
 
 #include <cmath>
 #include <cstdint>
@@ -37,9 +36,7 @@ void WriteCross()
         cross->AddPoint(0, float(i), float(i));
     for (int32_t i = 0; i <= 8; ++i)
         cross->AddPoint(1, float(i), float(8 - i));
-    const std::vector<uint8_t> bytes = WriteScriptFields(cross.Get());
-    s_Stored = new dynamic_array<uint8_t>();
-    s_Stored->assign(bytes.data(), bytes.data() + bytes.size());
+    s_Stored = fuzz::KeepStoredFields(cross.Get());
     ME::Object::DestroyImmediate(Ref<ME::Object>(cross.Get()), false);
 }
 

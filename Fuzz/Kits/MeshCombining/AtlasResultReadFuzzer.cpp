@@ -9,7 +9,6 @@
 #include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Assets/ScriptableObject.h"
 #include "ScriptAPI/Graphics/Material.h"
-#include "Tests/Runtime/Mono/ScriptFieldTestWrite.h"
 
 #include <cstdint>
 
@@ -34,9 +33,7 @@ void WriteThreeMaterials()
         (*asset->bakedMaterialRects)[i] = ME::RectCtor(0.25f * float(i), 0.0f, 0.25f, 1.0f);
     asset->targetMaterial = shared;
     asset->isMultiMaterial = true;
-    const std::vector<uint8_t> bytes = WriteScriptFields(asset.Get());
-    s_Stored = new dynamic_array<uint8_t>();
-    s_Stored->assign(bytes.data(), bytes.data() + bytes.size());
+    s_Stored = fuzz::KeepStoredFields(asset.Get());
     ME::Object::DestroyImmediate(Ref<ME::Object>(asset.Get()), false);
     ME::Object::DestroyImmediate(Ref<ME::Object>(shared.Get()), false);
 }

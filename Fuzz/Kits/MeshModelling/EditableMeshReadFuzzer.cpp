@@ -15,7 +15,6 @@
 #include "ScriptAPI/Graphics/Mesh.h"
 #include "ScriptAPI/Graphics/MeshFilter.h"
 #include "ScriptAPI/Graphics/Renderer.h"
-#include "Tests/Runtime/Mono/ScriptFieldTestWrite.h"
 
 #include <cstdint>
 
@@ -58,9 +57,7 @@ void WriteTwoQuads()
         (*positions)[i] = corners[i];
     Ref<EditableMesh> made = EditableMesh::CreateFromQuads(positions);
     fuzz::Require(!made.IsNull());
-    const std::vector<uint8_t> bytes = WriteScriptFields(made.Get());
-    s_Model = new dynamic_array<uint8_t>();
-    s_Model->assign(bytes.data(), bytes.data() + bytes.size());
+    s_Model = fuzz::KeepStoredFields(made.Get());
     ME::Object::DestroyImmediate(Ref<ME::Object>(made->get_gameObject().Get()), false);
 }
 } // namespace editable_mesh_fuzz

@@ -16,8 +16,6 @@
 #include "Runtime/Physics2D/Physics2DState.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
 #include <cstdint>
 

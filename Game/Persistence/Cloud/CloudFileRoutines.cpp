@@ -55,6 +55,19 @@ Ref<System::Object> RunRetry(const Ref<CloudContext>& context, Ref<Start> start,
         context->monoBehaviour->StartCoroutine(Ref<System::Collections::IEnumerator>(routine.Get())).Get());
 }
 
+// Waits for one routine per name, all started at once on the context's host; the delegate is named
+// after the caller, as one it made itself would be.
+template <class PerFile>
+Ref<System::Object> RunForEach(const Ref<CloudContext>& context, const Ref<NameList>& names, PerFile perFile,
+                               const char* creator = __builtin_FUNCTION())
+{
+    return Ref<System::Object>(
+        context->monoBehaviour
+            ->StartCoroutine(CloudFileRoutines::RunAllInParallel(context->monoBehaviour, names,
+                                                                 HandleRoutineFactory::FromLambda(perFile, creator)))
+            .Get());
+}
+
 std::string LocalRoot(const Ref<CloudContext>& context, const Ref<System::String>& root)
 {
     std::string local = Utf8(context->store->GetLocalPath(root));
@@ -185,15 +198,9 @@ Routine CloudFileRoutines::ListRemoteFiles(Ref<CloudContext> context, Ref<NameLi
 
 Routine CloudFileRoutines::CheckRemoteFiles(Ref<CloudContext> context, Ref<NameList> names, Ref<NameList> result)
 {
-    co_yield Ref<System::Object>(context->monoBehaviour
-                                     ->StartCoroutine(RunAllInParallel(
-                                         context->monoBehaviour, names,
-                                         HandleRoutineFactory::FromLambda(
-                                             [context, result](Ref<System::String> name,
-                                                               Ref<CompletionHandle> handle) {
-                                                 return CheckRemoteFile(context, name, result, handle);
-                                             })))
-                                     .Get());
+    co_yield RunForEach(context, names, [context, result](Ref<System::String> name, Ref<CompletionHandle> handle) {
+        return CheckRemoteFile(context, name, result, handle);
+    });
 }
 
 Routine CloudFileRoutines::CheckRemoteFile(Ref<CloudContext> context, Ref<System::String> name, Ref<NameList> result,
@@ -229,14 +236,9 @@ Routine CloudFileRoutines::UploadAll(Ref<CloudContext> context, Ref<System::Stri
         SetStamps(System::DateTime::get_UtcNow(), names);
     }
     LogLine("Cloud upload of " + std::to_string(names->get_Count()) + " files");
-    co_yield Ref<System::Object>(
-        context->monoBehaviour
-            ->StartCoroutine(RunAllInParallel(
-                context->monoBehaviour, names,
-                HandleRoutineFactory::FromLambda([context, root](Ref<System::String> name, Ref<CompletionHandle> handle) {
-                    return UploadFile(context, root, name, handle);
-                })))
-            .Get());
+    co_yield RunForEach(context, names, [context, root](Ref<System::String> name, Ref<CompletionHandle> handle) {
+        return UploadFile(context, root, name, handle);
+    });
 }
 
 Routine CloudFileRoutines::DownloadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names)
@@ -248,14 +250,9 @@ Routine CloudFileRoutines::DownloadAll(Ref<CloudContext> context, Ref<System::St
         SetStamps(System::DateTime::get_UtcNow(), names);
     }
     LogLine("Cloud download of " + std::to_string(names->get_Count()) + " files");
-    co_yield Ref<System::Object>(
-        context->monoBehaviour
-            ->StartCoroutine(RunAllInParallel(
-                context->monoBehaviour, names,
-                HandleRoutineFactory::FromLambda([context, root](Ref<System::String> name, Ref<CompletionHandle> handle) {
-                    return DownloadFile(context, root, name, handle);
-                })))
-            .Get());
+    co_yield RunForEach(context, names, [context, root](Ref<System::String> name, Ref<CompletionHandle> handle) {
+        return DownloadFile(context, root, name, handle);
+    });
 }
 
 Routine CloudFileRoutines::KeepRemoteCopies(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names)
@@ -267,27 +264,17 @@ Routine CloudFileRoutines::KeepRemoteCopies(Ref<CloudContext> context, Ref<Syste
     const Ref<System::String> folder = Text(LocalRoot(context, kept));
     if (!LocalFileStore::DirectoryExists(folder))
         LocalFileStore::CreateDirectory(folder);
-    co_yield Ref<System::Object>(
-        context->monoBehaviour
-            ->StartCoroutine(RunAllInParallel(
-                context->monoBehaviour, names,
-                HandleRoutineFactory::FromLambda([context, kept](Ref<System::String> name, Ref<CompletionHandle> handle) {
-                    return DownloadFile(context, kept, name, handle);
-                })))
-            .Get());
+    co_yield RunForEach(context, names, [context, kept](Ref<System::String> name, Ref<CompletionHandle> handle) {
+        return DownloadFile(context, kept, name, handle);
+    });
 }
 
 Routine CloudFileRoutines::DeleteRemoteAll(Ref<CloudContext> context, Ref<NameList> names)
 {
     LogLine("Cloud delete of " + std::to_string(names->get_Count()) + " files");
-    co_yield Ref<System::Object>(
-        context->monoBehaviour
-            ->StartCoroutine(RunAllInParallel(
-                context->monoBehaviour, names,
-                HandleRoutineFactory::FromLambda([context](Ref<System::String> name, Ref<CompletionHandle> handle) {
-                    return DeleteRemoteFile(context, name, handle);
-                })))
-            .Get());
+    co_yield RunForEach(context, names, [context](Ref<System::String> name, Ref<CompletionHandle> handle) {
+        return DeleteRemoteFile(context, name, handle);
+    });
 }
 
 Routine CloudFileRoutines::UploadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,

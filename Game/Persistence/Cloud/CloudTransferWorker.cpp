@@ -1,11 +1,11 @@
 #include "Game/Persistence/Cloud/CloudTransferWorker.h"
 
+#include "Game/Persistence/Cloud/CloudText.h"
 #include "Game/Persistence/Cloud/SaveFileStore.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
-#include "ScriptAPI/Core/Debug.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,18 +17,9 @@ namespace Game::Persistence
 {
 namespace SR = Mirel::ScriptRuntime;
 
-namespace
-{
-Ref<System::String> Text(const std::string& text)
-{
-    return Ref<System::String>(System::String::New(text.c_str(), text.size()));
-}
-
-void LogLine(const std::string& text)
-{
-    MirelEngine::Debug::DebugLogMessage(Ref<System::Object>(Text(text).Get()));
-}
-} // namespace
+using CloudText::LogError;
+using CloudText::LogLine;
+using CloudText::Text;
 
 void LocalFileLister::ListRelative(Ref<System::String> directory, Ref<NameList> result)
 {
@@ -140,8 +131,7 @@ Routine CloudTransferWorker::ReplaceCloud(Ref<System::String> root, Ref<NameList
     co_yield Wait(CloudFileRoutines::KeepRemoteCopies(context, root, remote));
     if (context->failedOperations > 0)
     {
-        MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(
-            Text("Cloud transfer leaves the cloud as it is: not every cloud file could be kept here").Get()));
+        LogError("Cloud transfer leaves the cloud as it is: not every cloud file could be kept here");
         ReportProgress(6);
         co_return;
     }

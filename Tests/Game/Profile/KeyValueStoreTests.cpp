@@ -209,32 +209,20 @@ TEST_F(KeyValueStoreTest, AnUnreadableOrMissingFileFallsBackToItsPreviousCopy)
     struct Case
     {
         const char* name;
-        const char* previous; // null: no previous copy
-        const char* file;     // null: no file
-        int32_t value;        // -1: no value "a"
+        const std::string* previous; // null: no previous copy
+        const std::string* file;     // null: no file
+        int32_t value;               // -1: no value "a"
         bool writesAtOnce;
         bool keepsAside;
     };
     const std::string one = fileOf(1);
     const std::string two = fileOf(2);
-    struct Named
-    {
-        const char* key;
-        const std::string* bytes;
-    };
-    const Named contents[] = {{"one", &one}, {"two", &two}, {"unreadable", &unreadable}};
-    const auto bytesOf = [&](const char* key) {
-        for (const Named& named : contents)
-            if (std::string(key) == named.key)
-                return *named.bytes;
-        return std::string();
-    };
     const Case cases[] = {
-        {"a damaged file over a readable one", "one", "unreadable", 1, false, true},
-        {"a damaged file over a damaged one", "unreadable", "unreadable", -1, false, true},
-        {"a damaged file alone", nullptr, "unreadable", -1, false, true},
-        {"a readable file", "one", "two", 2, false, false},
-        {"a gone file with its previous copy", "one", nullptr, 1, false, false},
+        {"a damaged file over a readable one", &one, &unreadable, 1, false, true},
+        {"a damaged file over a damaged one", &unreadable, &unreadable, -1, false, true},
+        {"a damaged file alone", nullptr, &unreadable, -1, false, true},
+        {"a readable file", &one, &two, 2, false, false},
+        {"a gone file with its previous copy", &one, nullptr, 1, false, false},
         {"nothing saved yet", nullptr, nullptr, -1, true, false},
     };
     for (const Case& c : cases)
@@ -249,9 +237,9 @@ TEST_F(KeyValueStoreTest, AnUnreadableOrMissingFileFallsBackToItsPreviousCopy)
         };
         // The previous copy is what a save of the store writes from the file it replaces.
         if (c.previous != nullptr)
-            write(XboxPrefsFileStore::GetPreviousPath(), bytesOf(c.previous));
+            write(XboxPrefsFileStore::GetPreviousPath(), *c.previous);
         if (c.file != nullptr)
-            write(path, bytesOf(c.file));
+            write(path, *c.file);
         const std::string before = File();
 
         Ref<XboxPrefsStore> store = Loaded();
