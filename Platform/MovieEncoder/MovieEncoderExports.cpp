@@ -105,16 +105,20 @@ bool PathFrom(const char16_t* units, std::string& path)
     return i > 0;
 }
 
-// A new file only: an existing one (or a link) is never written through or replaced.
-std::FILE* CreateFile(const std::string& path)
+// The open descriptor as a stream, or closed when it cannot be one.
+std::FILE* StreamOf(int descriptor)
 {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (descriptor < 0)
-        return nullptr;
     std::FILE* file = ::fdopen(descriptor, "wb");
     if (file == nullptr)
         ::close(descriptor);
     return file;
+}
+
+// A new file only: an existing one (or a link) is never written through or replaced.
+std::FILE* CreateFile(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    return descriptor < 0 ? nullptr : StreamOf(descriptor);
 }
 
 // An existing pipe with a reader already on it; no reader gives no recorder rather than a wait.
@@ -131,10 +135,7 @@ std::FILE* OpenPipe(const std::string& path)
         ::close(descriptor);
         return nullptr;
     }
-    std::FILE* file = ::fdopen(descriptor, "wb");
-    if (file == nullptr)
-        ::close(descriptor);
-    return file;
+    return StreamOf(descriptor);
 }
 
 int32_t Create(const char16_t* path, int32_t width, int32_t height, int32_t frameRate, int32_t pixelFormat,
