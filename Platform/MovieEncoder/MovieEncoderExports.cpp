@@ -243,6 +243,9 @@ bool ReadViewport(GLint viewport[4])
 void MakeFrame(const RecorderSettings& settings, int32_t width, int32_t height)
 {
     g_Frame.resize(size_t(settings.width) * size_t(settings.height) * 4);
+    // Where red and blue go: the grab is RGBA.
+    const int ri = settings.layout == PixelLayout::kBGRA ? 2 : 0;
+    const int bi = 2 - ri;
     for (int32_t y = 0; y < settings.height; ++y)
     {
         // Row y of the output counted from the bottom, then where the recorder wants it.
@@ -253,10 +256,9 @@ void MakeFrame(const RecorderSettings& settings, int32_t width, int32_t height)
         for (int32_t x = 0; x < settings.width; ++x)
         {
             const uint8_t* pixel = source + size_t(int64_t(x) * width / settings.width) * 4;
-            const bool bgra = settings.layout == PixelLayout::kBGRA;
-            out[0] = bgra ? pixel[2] : pixel[0];
+            out[ri] = pixel[0];
             out[1] = pixel[1];
-            out[2] = bgra ? pixel[0] : pixel[2];
+            out[bi] = pixel[2];
             out[3] = pixel[3];
             out += 4;
         }
