@@ -105,16 +105,20 @@ bool PathFrom(const char16_t* units, std::string& path)
     return i > 0;
 }
 
-// A new file only: an existing one (or a link) is never written through or replaced.
-std::FILE* CreateFile(const std::string& path)
+// The open descriptor as a stream, or closed when it cannot be one.
+std::FILE* StreamOf(int descriptor)
 {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (descriptor < 0)
-        return nullptr;
     std::FILE* file = ::fdopen(descriptor, "wb");
     if (file == nullptr)
         ::close(descriptor);
     return file;
+}
+
+// A new file only: an existing one (or a link) is never written through or replaced.
+std::FILE* CreateFile(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    return descriptor < 0 ? nullptr : StreamOf(descriptor);
 }
 
 // An existing pipe with a reader already on it; no reader gives no recorder rather than a wait.
@@ -131,10 +135,7 @@ std::FILE* OpenPipe(const std::string& path)
         ::close(descriptor);
         return nullptr;
     }
-    std::FILE* file = ::fdopen(descriptor, "wb");
-    if (file == nullptr)
-        ::close(descriptor);
-    return file;
+    return StreamOf(descriptor);
 }
 
 int32_t Create(const char16_t* path, int32_t width, int32_t height, int32_t frameRate, int32_t pixelFormat,
@@ -242,6 +243,9 @@ bool ReadViewport(GLint viewport[4])
 void MakeFrame(const RecorderSettings& settings, int32_t width, int32_t height)
 {
     g_Frame.resize(size_t(settings.width) * size_t(settings.height) * 4);
+    // Where red and blue go: the grab is RGBA.
+    const int ri = settings.layout == PixelLayout::kBGRA ? 2 : 0;
+    const int bi = 2 - ri;
     for (int32_t y = 0; y < settings.height; ++y)
     {
         // Row y of the output counted from the bottom, then where the recorder wants it.
@@ -252,10 +256,9 @@ void MakeFrame(const RecorderSettings& settings, int32_t width, int32_t height)
         for (int32_t x = 0; x < settings.width; ++x)
         {
             const uint8_t* pixel = source + size_t(int64_t(x) * width / settings.width) * 4;
-            const bool bgra = settings.layout == PixelLayout::kBGRA;
-            out[0] = bgra ? pixel[2] : pixel[0];
+            out[ri] = pixel[0];
             out[1] = pixel[1];
-            out[2] = bgra ? pixel[0] : pixel[2];
+            out[bi] = pixel[2];
             out[3] = pixel[3];
             out += 4;
         }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 // One recording of the movie encoder: 32-bit frames in, an Ogg Theora file (or a pipe) out. The

@@ -54,9 +54,6 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
-#include <string_view>
-#include <vector>
-
 #ifndef MIREL_BUILD_REVISION
 #define MIREL_BUILD_REVISION "000000000000"
 #endif

@@ -187,6 +187,13 @@ uint32_t Generation(uint64_t tag)
     return static_cast<uint32_t>(tag);
 }
 
+// The jobs of a group's list: its count without the queued mark, less the one a combine function
+// adds to it, which is no job of the list.
+uint32_t UnstartedJobCount(const JobGroup* group)
+{
+    return (group->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) - (group->combine != nullptr ? 1 : 0);
+}
+
 JobGroup* GroupOfNode(const AtomicQueueNode* node)
 {
     return reinterpret_cast<JobGroup*>(node->GetPayload(0));
@@ -485,8 +492,7 @@ JobGroupHandle JobQueue::ScheduleGroup(JobGroup* group, uint32_t kind)
         return JobGroupHandle();
 
     const JobGroupHandle handle{group, Generation(value.tag) + 2};
-    uint32_t n = (group->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) -
-                 (group->combine != nullptr ? 1 : 0);
+    uint32_t n = UnstartedJobCount(group);
     m_PendingJobs.fetch_add(int32_t(n));
     group->kind.store(kind, std::memory_order_relaxed);
 
@@ -536,8 +542,7 @@ void JobQueue::EnqueuePendingGroups(JobGroup* first, JobGroup* last)
     AtomicQueueNode* lastNode = last->poolNode;
     for (AtomicQueueNode* node = first->poolNode;; node = static_cast<AtomicQueueNode*>(GetNodeNext(node)))
     {
-        const JobGroup* group = GroupOfNode(node);
-        sum += (group->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) - (group->combine != nullptr ? 1 : 0);
+        sum += UnstartedJobCount(GroupOfNode(node));
         if (node == lastNode)
             break;
     }
@@ -597,10 +602,7 @@ int JobQueue::StartGroup(JobGroup* group, AtomicNode* first, uint64_t tag, uint3
 uint32_t JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
 {
     // The chain is always the whole, unstarted job list of the group it came from.
-    auto chainJobs = [](const JobGroup* owner) {
-        return (owner->count.load(std::memory_order_relaxed) & ~kJobGroupQueuedMark) - (owner->combine != nullptr ? 1 : 0);
-    };
-    uint32_t jobs = chainJobs(group);
+    uint32_t jobs = UnstartedJobCount(group);
     // Parked jobs stay in the pending count but are no work for anyone until their dependency
     // finishes: counted apart, so that idle workers sleep meanwhile instead of waiting for them.
     auto parked = [this, &jobs] { m_ParkedJobs.fetch_add(int32_t(jobs), std::memory_order_relaxed); };
@@ -623,7 +625,7 @@ uint32_t JobQueue::ParkChain(JobGroup* group, JobInfo* first, JobInfo* last)
                 dependency->head.TryAddChain(first, last, value.tag + 1);
                 parked();
                 group = dependency;
-                jobs = chainJobs(group);
+                jobs = UnstartedJobCount(group);
                 first = static_cast<JobInfo*>(value.list);
                 last = dependency->lastJob;
                 continue;

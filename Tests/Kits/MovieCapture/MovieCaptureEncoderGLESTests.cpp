@@ -5,7 +5,6 @@
 #include "Kits/MovieCapture/MovieCaptureFromScene.h"
 #include "Kits/MovieCapture/MovieCaptureFromTexture.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
-#include "Platform/Media/TheoraMovie.h"
 #include "Platform/ScriptRuntime/NativeLibrary.h"
 #include "Runtime/BaseClasses/GameObjects/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Managers/ManagerTable.h"
@@ -25,6 +24,7 @@
 #include "Tests/Game/Presentation/CameraEffectGLESScene.h"
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
+#include "Tests/TestSupport/DecodedMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -74,28 +73,6 @@ bool ReplaceAll(std::string& text, const std::string& from, const std::string& t
         found = true;
     }
     return found;
-}
-
-// Every picture of the file, decoded to BGRA rows from the top.
-std::vector<std::vector<uint8_t>> DecodePictures(const fs::path& path, Mirel::Media::TheoraMovieFormat& format)
-{
-    std::vector<std::vector<uint8_t>> pictures;
-    std::ifstream in(path, std::ios::binary);
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
-    Mirel::Media::TheoraMovieReader reader;
-    std::string error;
-    EXPECT_TRUE(reader.Open(bytes, 4096, error)) << error;
-    format = reader.GetFormat();
-    if (!reader.StartDecoding(error))
-        return pictures;
-    int64_t index = 0;
-    while (reader.DecodeNextFrame(index))
-    {
-        pictures.emplace_back(size_t(format.pictureWidth) * format.pictureHeight * 4);
-        reader.ConvertToBGRA(pictures.back().data(), size_t(format.pictureWidth) * 4);
-    }
-    return pictures;
 }
 
 // The mean difference per colour channel between a decoded picture (BGRA from the top) and the
@@ -287,20 +264,20 @@ TEST_F(MovieCaptureEncoderGLES, TheTextureSourceRecordsSixtyFramesOfTheScene)
     const std::vector<uint8_t> moved = m_Scene.RenderFrame();
     ASSERT_EQ(CountSceneColours(moved).cube, 0);
 
-    Mirel::Media::TheoraMovieFormat format;
-    const std::vector<std::vector<uint8_t>> pictures = DecodePictures(path, format);
-    EXPECT_EQ(format.pictureWidth, uint32_t(kSize));
-    EXPECT_EQ(format.pictureHeight, uint32_t(kSize));
-    EXPECT_EQ(format.frameCount, kFrames);
-    ASSERT_NE(format.fpsDenominator, 0u);
-    EXPECT_EQ(format.fpsNumerator / format.fpsDenominator, 30u);
-    ASSERT_EQ(pictures.size(), size_t(kFrames));
+    const test::DecodedMovie movie = test::DecodeMovieFile(path);
+    EXPECT_TRUE(movie.opened) << movie.error;
+    EXPECT_EQ(movie.format.pictureWidth, uint32_t(kSize));
+    EXPECT_EQ(movie.format.pictureHeight, uint32_t(kSize));
+    EXPECT_EQ(movie.format.frameCount, kFrames);
+    ASSERT_NE(movie.format.fpsDenominator, 0u);
+    EXPECT_EQ(movie.format.fpsNumerator / movie.format.fpsDenominator, 30u);
+    ASSERT_EQ(movie.pictures.size(), size_t(kFrames));
     // The scene's colours, upright: the last frame before the pause shows the cube, the last one
     // of all the sky alone.
-    EXPECT_LT(MeanDifference(pictures[kFrames / 2 - 1], left, kSize, kSize), 4.0);
-    EXPECT_GT(MeanDifference(pictures[kFrames / 2 - 1], left, kSize, kSize, true), 4.0);
-    EXPECT_LT(MeanDifference(pictures[kFrames - 1], moved, kSize, kSize), 4.0);
-    EXPECT_GT(MeanDifference(pictures[kFrames - 1], left, kSize, kSize), 4.0);
+    EXPECT_LT(MeanDifference(movie.pictures[kFrames / 2 - 1], left, kSize, kSize), 4.0);
+    EXPECT_GT(MeanDifference(movie.pictures[kFrames / 2 - 1], left, kSize, kSize, true), 4.0);
+    EXPECT_LT(MeanDifference(movie.pictures[kFrames - 1], moved, kSize, kSize), 4.0);
+    EXPECT_GT(MeanDifference(movie.pictures[kFrames - 1], left, kSize, kSize), 4.0);
 }
 // The scene source hands over no pixels: each frame it issues the render event, which reaches the
 // encoder library as a native plugin of the engine once the first platform call loaded it, and
@@ -351,13 +328,13 @@ TEST_F(MovieCaptureEncoderGLES, TheSceneSourceRecordsTheFramesOnScreen)
     const fs::path path = capture->get_LastFilePath()->ToUTF8();
     capture->StopCapture();
 
-    Mirel::Media::TheoraMovieFormat format;
-    const std::vector<std::vector<uint8_t>> pictures = DecodePictures(path, format);
-    EXPECT_EQ(format.pictureWidth, uint32_t(kSize));
-    EXPECT_EQ(format.pictureHeight, uint32_t(kSize));
-    EXPECT_EQ(format.frameCount, kSceneFrames);
-    ASSERT_EQ(pictures.size(), size_t(kSceneFrames));
-    for (size_t f = 0; f < pictures.size(); ++f)
-        EXPECT_LT(MeanDifference(pictures[f], screen, kSize, kSize), 4.0) << "frame " << f;
+    const test::DecodedMovie movie = test::DecodeMovieFile(path);
+    EXPECT_TRUE(movie.opened) << movie.error;
+    EXPECT_EQ(movie.format.pictureWidth, uint32_t(kSize));
+    EXPECT_EQ(movie.format.pictureHeight, uint32_t(kSize));
+    EXPECT_EQ(movie.format.frameCount, kSceneFrames);
+    ASSERT_EQ(movie.pictures.size(), size_t(kSceneFrames));
+    for (size_t f = 0; f < movie.pictures.size(); ++f)
+        EXPECT_LT(MeanDifference(movie.pictures[f], screen, kSize, kSize), 4.0) << "frame " << f;
 }
 } // namespace

@@ -2,17 +2,14 @@
 // video codec and no audio codecs or devices; what it refuses to record (and the files it never
 // touches then); each pixel layout and row order read back through the media stack's decoder; the
 // real-time pacing with its dropped frames; pause, stop and the freeing of handles.
-#include "Platform/Media/TheoraMovie.h"
+#include "Tests/TestSupport/DecodedMovie.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,34 +55,6 @@ void Bind(void* library, const char* name, Function& function)
 std::u16string Utf16(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
-}
-
-struct Frame
-{
-    std::vector<uint8_t> bgra;
-};
-
-// The movie's frames as BGRA, top row first; empty when it does not open.
-std::vector<Frame> Decode(const fs::path& path, Mirel::Media::TheoraMovieFormat& format)
-{
-    std::ifstream in(path, std::ios::binary);
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
-    Mirel::Media::TheoraMovieReader reader;
-    std::string error;
-    std::vector<Frame> frames;
-    if (!reader.Open(bytes, 8192, error) || !reader.StartDecoding(error))
-        return frames;
-    format = reader.GetFormat();
-    int64_t index = 0;
-    while (reader.DecodeNextFrame(index))
-    {
-        Frame frame;
-        frame.bgra.resize(size_t(format.pictureWidth) * format.pictureHeight * 4);
-        reader.ConvertToBGRA(frame.bgra.data(), size_t(format.pictureWidth) * 4);
-        frames.push_back(std::move(frame));
-    }
-    return frames;
 }
 
 class MovieEncoderTest : public testing::Test
@@ -290,14 +259,13 @@ TEST_F(MovieEncoderTest, EachLayoutAndRowOrderReadsBackThroughTheDecoder)
         EXPECT_EQ(s_Encoder.encoded(handle), 3u);
         Finish(handle);
 
-        Mirel::Media::TheoraMovieFormat format;
-        const std::vector<Frame> frames = Decode(path, format);
-        ASSERT_EQ(frames.size(), 3u);
-        EXPECT_EQ(format.pictureWidth, uint32_t(kWidth));
-        EXPECT_EQ(format.pictureHeight, uint32_t(kHeight));
-        EXPECT_EQ(format.frameCount, 3);
-        EXPECT_EQ(format.fpsNumerator / format.fpsDenominator, 30u);
-        const auto at = [&](int32_t x, int32_t y) { return &frames.back().bgra[(size_t(y) * kWidth + x) * 4]; };
+        const test::DecodedMovie movie = test::DecodeMovieFile(path);
+        ASSERT_EQ(movie.pictures.size(), 3u);
+        EXPECT_EQ(movie.format.pictureWidth, uint32_t(kWidth));
+        EXPECT_EQ(movie.format.pictureHeight, uint32_t(kHeight));
+        EXPECT_EQ(movie.format.frameCount, 3);
+        EXPECT_EQ(movie.format.fpsNumerator / movie.format.fpsDenominator, 30u);
+        const auto at = [&](int32_t x, int32_t y) { return &movie.pictures.back()[(size_t(y) * kWidth + x) * 4]; };
         for (const int32_t x : {1, kWidth / 2, kWidth - 1})
         {
             const uint8_t* top = at(x, 2);
@@ -375,8 +343,7 @@ TEST_F(MovieEncoderTest, PauseStopAndFreeFollowTheHandle)
     s_Encoder.freeRecorder(handle); // a second free, and unknown handles, do nothing
     s_Encoder.freeRecorder(-1);
     s_Encoder.stop(1 << 20);
-    Mirel::Media::TheoraMovieFormat format;
-    EXPECT_EQ(Decode(m_Root / "life.ogv", format).size(), 13u);
+    EXPECT_EQ(test::DecodeMovieFile(m_Root / "life.ogv").pictures.size(), 13u);
 
     // Handles are table slots: the 65th recorder at once is refused, and a freed slot is taken again.
     std::vector<int32_t> handles;

@@ -373,8 +373,6 @@ TEST_F(ScriptRuntimeGenericCollections, InterlockedOperationsReturnTheClassLibra
     EXPECT_EQ(shared, 40000);
 }
 
-// Sorting by a comparison: descending as well as ascending, with elements that survive collections
-// run by the comparison itself, and without leaving the list when the comparison contradicts itself.
 TEST_F(ScriptRuntimeGenericCollections, AListMadeWithACapacityGrowsOnlyPastIt)
 {
     using Numbers = List<int32_t>;
@@ -392,6 +390,8 @@ TEST_F(ScriptRuntimeGenericCollections, AListMadeWithACapacityGrowsOnlyPastIt)
     EXPECT_THROW(Numbers::New(-1), ManagedException);
 }
 
+// Sorting by a comparison: descending as well as ascending, with elements that survive collections
+// run by the comparison itself, and without leaving the list when the comparison contradicts itself.
 TEST_F(ScriptRuntimeGenericCollections, ListSortsByAComparison)
 {
     using Numbers = List<int32_t>;

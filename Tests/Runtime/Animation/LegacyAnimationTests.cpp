@@ -85,6 +85,18 @@ Vector3Curve LinearPosition(const char* path, float length)
     return curve;
 }
 
+// The class's attribute at value over a clip of a second.
+FloatCurve ConstantFloat(const char* path, int32_t classID, const char* attribute, float value)
+{
+    FloatCurve curve;
+    curve.path = path;
+    curve.classID = classID;
+    curve.attribute = attribute;
+    curve.curve.AddKey(AnimationCurve::Keyframe(0.0f, value));
+    curve.curve.AddKey(AnimationCurve::Keyframe(1.0f, value));
+    return curve;
+}
+
 QuaternionCurve ConstantRotation(const char* path, Quaternionf value)
 {
     QuaternionCurve curve;
@@ -267,13 +279,7 @@ TEST_F(LegacyAnimationTest, ClipsBindByPathBelowTheRootAndNotifyTheTopmostAnimat
     clip.GetRotationCurves().push_back(ConstantRotation("Body/Arm", Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
     clip.GetPositionCurves().push_back(ConstantPosition("Body/Arm/Hand", Vector3f(1.0f, 2.0f, 3.0f)));
     clip.GetPositionCurves().push_back(ConstantPosition("Body/Leg", Vector3f(1.0f, 2.0f, 3.0f)));
-    FloatCurve active;
-    active.path = "Body";
-    active.classID = 1;
-    active.attribute = "m_IsActive";
-    active.curve.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
-    active.curve.AddKey(AnimationCurve::Keyframe(1.0f, 1.0f));
-    clip.GetFloatCurves().push_back(active);
+    clip.GetFloatCurves().push_back(ConstantFloat("Body", 1, "m_IsActive", 1.0f));
     UseClips({&clip});
     ASSERT_TRUE(m_Animation->PlayDefaultAnimation(Animation::kStopSameLayer));
     m_Animation->Sample();
@@ -309,13 +315,7 @@ TEST_F(LegacyAnimationTest, ClipsBindByPathBelowTheRootAndNotifyTheTopmostAnimat
 TEST_F(LegacyAnimationTest, AFloatCurveOnATransformFieldBindsThroughTheFieldsAndMarksTheTransform)
 {
     AnimationClip& clip = MakeClip("field");
-    FloatCurve x;
-    x.path = "Body";
-    x.classID = 4;
-    x.attribute = "m_LocalPosition.x";
-    x.curve.AddKey(AnimationCurve::Keyframe(0.0f, 7.0f));
-    x.curve.AddKey(AnimationCurve::Keyframe(1.0f, 7.0f));
-    clip.GetFloatCurves().push_back(x);
+    clip.GetFloatCurves().push_back(ConstantFloat("Body", 4, "m_LocalPosition.x", 7.0f));
     UseClips({&clip});
     ASSERT_TRUE(m_Animation->PlayDefaultAnimation(Animation::kStopSameLayer));
     m_Animation->Sample();
@@ -345,15 +345,7 @@ TEST_F(LegacyAnimationTest, FieldsBindByNameThroughTheClassTypeTree)
     };
     AnimationClip& clip = MakeClip("fields");
     for (const Case& c : cases)
-    {
-        FloatCurve curve;
-        curve.path = "Body";
-        curve.classID = Skybox::kClassID;
-        curve.attribute = c.attribute;
-        curve.curve.AddKey(AnimationCurve::Keyframe(0.0f, c.value));
-        curve.curve.AddKey(AnimationCurve::Keyframe(1.0f, c.value));
-        clip.GetFloatCurves().push_back(curve);
-    }
+        clip.GetFloatCurves().push_back(ConstantFloat("Body", Skybox::kClassID, c.attribute, c.value));
     UseClips({&clip});
     ASSERT_TRUE(m_Animation->PlayDefaultAnimation(Animation::kStopSameLayer));
     m_Animation->Sample();
@@ -422,13 +414,7 @@ TEST_F(LegacyAnimationTest, EulerCurvesAndLightsBindThroughTheirOwnPaths)
     AnimationClip& clip = MakeClip("turn");
     Vector3Curve euler = ConstantPosition("Body/Arm", Vector3f(0.0f, 90.0f, 0.0f));
     clip.GetEulerCurves().push_back(euler);
-    FloatCurve intensity;
-    intensity.path = "Body";
-    intensity.classID = Light::kClassID;
-    intensity.attribute = "m_Intensity";
-    intensity.curve.AddKey(AnimationCurve::Keyframe(0.0f, 2.5f));
-    intensity.curve.AddKey(AnimationCurve::Keyframe(1.0f, 2.5f));
-    clip.GetFloatCurves().push_back(intensity);
+    clip.GetFloatCurves().push_back(ConstantFloat("Body", Light::kClassID, "m_Intensity", 2.5f));
     UseClips({&clip});
     ASSERT_TRUE(m_Animation->PlayDefaultAnimation(Animation::kStopSameLayer));
     m_Animation->Sample();

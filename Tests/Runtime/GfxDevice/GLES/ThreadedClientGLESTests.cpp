@@ -38,6 +38,27 @@ protected:
         HeadlessGLES::TearDown();
     }
 
+    // The test's OpenGL ES 3 context, current, on a platform that hands it to the render worker and
+    // back; false when there is none.
+    bool UseMovingContext()
+    {
+        if (!MakeContext(3))
+            return false;
+        g_Context = Mirel::Host::GetCurrentGLContext();
+        InstallMovingGLESPlatform(g_Context);
+        if (GetTextureIdMap() == nullptr)
+            CreateTextureIdMap();
+        return true;
+    }
+
+    // A device client with its render worker over an OpenGL ES 3 backend; null when none is made.
+    static GfxDeviceClient* MakeThreadedClient()
+    {
+        LogCapture quiet;
+        return dynamic_cast<GfxDeviceClient*>(
+            CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxClientThreaded, &MakeGLES));
+    }
+
     // A frame of clears through the device given into targets made on the backend (bound once the
     // frame has begun), the target read back.
     static std::vector<uint8_t> DrawFrame(GfxDevice& device, GfxDevice& backend, GfxDeviceClient* client)
@@ -133,12 +154,8 @@ SparseTileResult UploadSparseTile(GfxDevice& device, GfxDeviceGLES& backend, Gfx
 // the render worker as on the calling thread.
 TEST_F(ThreadedClientGLES, SparseTileSizeAndTileUploadAreTheDirectOnes)
 {
-    if (!MakeContext(3))
+    if (!UseMovingContext())
         GTEST_SKIP() << "no OpenGL ES 3 context";
-    g_Context = Mirel::Host::GetCurrentGLContext();
-    InstallMovingGLESPlatform(g_Context);
-    if (GetTextureIdMap() == nullptr)
-        CreateTextureIdMap();
 
     GfxDevice* direct = MakeGLES(kGfxRendererOpenGLES3x);
     ASSERT_NE(direct, nullptr);
@@ -148,19 +165,14 @@ TEST_F(ThreadedClientGLES, SparseTileSizeAndTileUploadAreTheDirectOnes)
     MIREL_DELETE(direct, kMemGfxDevice);
     ASSERT_EQ(expected.texel, (std::vector<uint8_t>{40, 120, 200, 255}));
 
-    GfxDevice* device = nullptr;
-    {
-        LogCapture quiet;
-        device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxClientThreaded, &MakeGLES);
-    }
-    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+    GfxDeviceClient* client = MakeThreadedClient();
     ASSERT_NE(client, nullptr);
     ASSERT_TRUE(client->GetWorker()->IsThreaded());
     SetGfxDevice(client);
     const SparseTileResult threaded =
         UploadSparseTile(*client, *static_cast<GfxDeviceGLES*>(client->GetBackendDevice()), client);
     SetGfxDevice(nullptr);
-    MIREL_DELETE(device, kMemGfxDevice);
+    MIREL_DELETE(client, kMemGfxDevice);
     EXPECT_EQ(Mirel::Host::GetCurrentGLContext(), g_Context);
     EXPECT_EQ(threaded.tile, expected.tile);
     EXPECT_EQ(threaded.texel, expected.texel);
@@ -168,12 +180,8 @@ TEST_F(ThreadedClientGLES, SparseTileSizeAndTileUploadAreTheDirectOnes)
 
 TEST_F(ThreadedClientGLES, ThreadedFrameReadsBackTheDirectPixels)
 {
-    if (!MakeContext(3))
+    if (!UseMovingContext())
         GTEST_SKIP() << "no OpenGL ES 3 context";
-    g_Context = Mirel::Host::GetCurrentGLContext();
-    InstallMovingGLESPlatform(g_Context);
-    if (GetTextureIdMap() == nullptr)
-        CreateTextureIdMap();
 
     GfxDevice* direct = MakeGLES(kGfxRendererOpenGLES3x);
     ASSERT_NE(direct, nullptr);
@@ -185,18 +193,13 @@ TEST_F(ThreadedClientGLES, ThreadedFrameReadsBackTheDirectPixels)
     ASSERT_EQ(expected[(size_t(10) * kSize + 6) * 4], 255);
     ASSERT_EQ(expected[0], 51);
 
-    GfxDevice* device = nullptr;
-    {
-        LogCapture quiet;
-        device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxClientThreaded, &MakeGLES);
-    }
-    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+    GfxDeviceClient* client = MakeThreadedClient();
     ASSERT_NE(client, nullptr);
     ASSERT_TRUE(client->GetWorker()->IsThreaded());
     SetGfxDevice(client);
     const std::vector<uint8_t> threaded = DrawFrame(*client, *client->GetBackendDevice(), client);
     SetGfxDevice(nullptr);
-    MIREL_DELETE(device, kMemGfxDevice);
+    MIREL_DELETE(client, kMemGfxDevice);
     EXPECT_EQ(Mirel::Host::GetCurrentGLContext(), g_Context);
     EXPECT_EQ(threaded, expected);
 }
