@@ -137,38 +137,31 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int f
     return player_process::RunPlayerCommand(command, out, png);
 }
 
-// `script` headless on fresh player data in `folder`, to `frames` frames with frame `captureFrame`
-// captured (the last but one when 0) and `options` given to the player after its own.
-PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name, const std::string& script, int frames,
-                    int captureFrame = 0, const std::string& options = "", const std::string& player = MIREL_PLAYER)
-{
-    const std::filesystem::path scriptPath = folder / (name + ".txt");
-    const std::filesystem::path png = folder / (name + ".png");
-    const std::filesystem::path out = folder / (name + ".log");
-    std::ofstream(scriptPath) << script;
-    const std::filesystem::path userData = UserDataOf(folder, name.c_str());
-    std::filesystem::remove_all(userData);
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + player +
-                                "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
-                                std::to_string(frames) + " -captureFrame " +
-                                std::to_string(captureFrame > 0 ? captureFrame : frames - 1) + " -captureFile '" +
-                                png.string() + "' " + options + " > '" + out.string() + "' 2>&1";
-    return player_process::RunPlayerCommand(command, out, png);
-}
-
-// The same on the player data already prepared in `folder` for the run `name` (its profile written).
+// `script` headless on the player data in `folder` for the run `name` as it stands (prepared
+// beforehand, or none), to `frames` frames with frame `captureFrame` captured (the last but one
+// when 0) and `options` given to the player after its own.
 PlayerRun RunPreparedScript(const std::filesystem::path& folder, const std::string& name, const std::string& script,
-                            int frames)
+                            int frames, int captureFrame = 0, const std::string& options = "",
+                            const std::string& player = MIREL_PLAYER)
 {
     const std::filesystem::path scriptPath = folder / (name + ".txt");
     const std::filesystem::path png = folder / (name + ".png");
     const std::filesystem::path out = folder / (name + ".log");
     std::ofstream(scriptPath) << script;
     const std::string command = "XDG_DATA_HOME='" + UserDataOf(folder, name.c_str()).string() + "' timeout -k 5 90 '" +
-                                MIREL_PLAYER + "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
-                                std::to_string(frames) + " -captureFrame " + std::to_string(frames - 1) +
-                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
+                                player + "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
+                                std::to_string(frames) + " -captureFrame " +
+                                std::to_string(captureFrame > 0 ? captureFrame : frames - 1) + " -captureFile '" +
+                                png.string() + "' " + options + " > '" + out.string() + "' 2>&1";
     return player_process::RunPlayerCommand(command, out, png);
+}
+
+// The same on fresh player data.
+PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name, const std::string& script, int frames,
+                    int captureFrame = 0, const std::string& options = "", const std::string& player = MIREL_PLAYER)
+{
+    std::filesystem::remove_all(UserDataOf(folder, name.c_str()));
+    return RunPreparedScript(folder, name, script, frames, captureFrame, options, player);
 }
 
 // A level's record in the stored profile, as the game's serializer reads it.
