@@ -13,7 +13,6 @@
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Persistence/ProfileMessages.h"
-#include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
@@ -178,20 +177,6 @@ class PlayFromMenu : public framework_test::FrameworkTest
 protected:
     static void SetUpTestSuite() { OpenAssemblies(); }
 
-    // The profile of a run's player data (the documents folder under its data home).
-    static Ref<Game::Persistence::ProfileModel> ReadProfile(const std::filesystem::path& userData)
-    {
-        const std::string bytes = player_process::ReadAll(userData / "Mirel" / "Documents" /
-                                                          Game::Persistence::ProfileStore::kProfileFileName);
-        Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
-        for (size_t i = 0; i < bytes.size(); ++i)
-            (*array)[int32_t(i)] = uint8_t(bytes[i]);
-        Ref<Game::Persistence::ProfileModel> model;
-        if (bytes.empty() || !SR::New<Game::Persistence::ProfileSerializer>()->TryDeserialize(array, model))
-            return nullptr;
-        return model;
-    }
-
     // The stored progress fields, named as the level record reads them: best score, stars and
     // completion.
     static StoredLevel FindLevel(const Ref<Game::Persistence::ProfileModel>& model, const char* id)
@@ -215,7 +200,7 @@ protected:
     static void ExpectLevelOneWonAndStored(const std::filesystem::path& userData, const PlayerRun& run)
     {
         ASSERT_EQ(run.status, 0) << run.log;
-        const Ref<Game::Persistence::ProfileModel> model = ReadProfile(userData);
+        const Ref<Game::Persistence::ProfileModel> model = player_process::ReadStoredProfile(userData);
         ASSERT_FALSE(model.IsNull()) << "the stored profile does not read\n" << run.log;
         const StoredLevel level = FindLevel(model, "W1L1");
         ASSERT_TRUE(level.found);
@@ -301,7 +286,8 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelMovesThePlayersStatisticsAndAnAchievemen
     if (play.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(play.run.status, 0) << play.run.log;
-    const Ref<Game::Persistence::ProfileModel> model = ReadProfile(UserDataOf(play.folder.path, "headless"));
+    const Ref<Game::Persistence::ProfileModel> model =
+        player_process::ReadStoredProfile(UserDataOf(play.folder.path, "headless"));
     ASSERT_FALSE(model.IsNull());
     ASSERT_FALSE(model->statistics.IsNull());
     const Game::Persistence::StatisticsRecord& statistics = *model->statistics;
