@@ -1234,8 +1234,6 @@ TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondW
 // cards goes from the 6100 the player held to the 1100 left.
 namespace world_card
 {
-constexpr Point kBuyTap{630, 390};
-constexpr int kBackTick = 230;
 constexpr int kBuyTick = 255;
 constexpr int kBeforeBuyFrame = 252;
 constexpr int kAfterBuyFrame = 340;
@@ -1252,7 +1250,7 @@ std::string Script()
 {
     namespace s = shop_purchase;
     return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(s::kShopTick, s::kShop) +
-           Tap(s::kPackTick, s::kPack) + Tap(kBackTick, s::kShopBack) + Tap(kBuyTick, kBuyTap);
+           Tap(s::kPackTick, s::kPack) + Tap(s::kBackTick, s::kShopBack) + Tap(kBuyTick, s::kWorldTwoBuy);
 }
 
 // The count's text pixels (near white) and the mask of where they are.
