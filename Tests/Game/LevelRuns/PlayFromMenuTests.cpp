@@ -21,6 +21,7 @@
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/LevelFraming.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/Game/LevelRuns/PlayerSound.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -754,23 +755,14 @@ SoundOfRun RunToTheFirstLevelWithSound(const std::filesystem::path& folder, cons
     const std::filesystem::path wav = folder / (std::string(name) + ".wav");
     SoundOfRun sound;
     sound.run = RunScript(folder, name, script, kMusicLastFrame, kOptionsFrame, "-audioOut '" + wav.string() + "'");
-    const std::string bytes = player_process::ReadAll(wav);
-    uint16_t format = 0, channels = 0;
-    uint32_t rate = 0;
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+    const player_sound::Sound heard = player_sound::ReadSound(wav);
+    const size_t count = heard.samples.size();
+    const size_t window = size_t(kLevelSeconds * heard.rate) * heard.channels;
+    if (count < window || window == 0)
         return sound;
-    std::memcpy(&format, bytes.data() + 20, 2);
-    std::memcpy(&channels, bytes.data() + 22, 2);
-    std::memcpy(&rate, bytes.data() + 24, 4);
-    const size_t count = (bytes.size() - 44) / sizeof(float);
-    const size_t window = size_t(kLevelSeconds * rate) * channels;
-    if (format != 3 || channels == 0 || count < window || window == 0)
-        return sound;
-    std::vector<float> samples(count);
-    std::memcpy(samples.data(), bytes.data() + 44, count * sizeof(float));
     double sum = 0.0;
     for (size_t i = count - window; i < count; ++i)
-        sum += double(samples[i]) * double(samples[i]);
+        sum += double(heard.samples[i]) * double(heard.samples[i]);
     sound.rms = std::sqrt(sum / double(window));
     return sound;
 }
@@ -828,54 +820,6 @@ constexpr double kClickWindow = 0.25;
 constexpr double kMinMusicRms = 0.004;
 constexpr float kMinClickPeak = 0.15f;
 
-struct Sound
-{
-    std::vector<float> samples; // interleaved
-    uint32_t rate = 0;
-    uint16_t channels = 0;
-
-    // The frames from `from` for `length` seconds, every channel.
-    template <class F>
-    void Over(double from, double length, F&& take) const
-    {
-        const size_t frames = channels == 0 ? 0 : samples.size() / channels;
-        const size_t begin = std::min(frames, size_t(std::max(0.0, from) * rate));
-        const size_t end = std::min(frames, size_t(std::max(0.0, from + length) * rate));
-        for (size_t i = begin * channels; i < end * channels; ++i)
-            take(samples[i]);
-    }
-    double Rms(double from, double length) const
-    {
-        double sum = 0.0;
-        size_t count = 0;
-        Over(from, length, [&](float v) { sum += double(v) * v, ++count; });
-        return count == 0 ? 0.0 : std::sqrt(sum / double(count));
-    }
-    float Peak(double from, double length) const
-    {
-        float peak = 0.0f;
-        Over(from, length, [&](float v) { peak = std::max(peak, std::fabs(v)); });
-        return peak;
-    }
-};
-
-// The WAV file of 32-bit float samples the player writes; empty when it is not one.
-Sound ReadSound(const std::filesystem::path& wav)
-{
-    Sound sound;
-    const std::string bytes = player_process::ReadAll(wav);
-    uint16_t format = 0;
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
-        return sound;
-    std::memcpy(&format, bytes.data() + 20, 2);
-    std::memcpy(&sound.channels, bytes.data() + 22, 2);
-    std::memcpy(&sound.rate, bytes.data() + 24, 4);
-    if (format != 3 || sound.channels == 0)
-        return sound;
-    sound.samples.resize((bytes.size() - 44) / sizeof(float));
-    std::memcpy(sound.samples.data(), bytes.data() + 44, sound.samples.size() * sizeof(float));
-    return sound;
-}
 } // namespace menu_sounds
 
 TEST_F(PlayFromMenu, HeadlessTheMenusPlayTheirMusicAndEveryTapOnAControlClicks)
@@ -891,7 +835,7 @@ TEST_F(PlayFromMenu, HeadlessTheMenusPlayTheirMusicAndEveryTapOnAControlClicks)
     if (run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(run.status, 0) << run.log;
-    const m::Sound sound = m::ReadSound(wav);
+    const player_sound::Sound sound = player_sound::ReadSound(wav);
     ASSERT_GT(sound.rate, 0u) << run.log;
     // The music between the taps, clear of their clicks, and on the last screen.
     double from = 0.2;
