@@ -137,9 +137,12 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int f
     return player_process::RunPlayerCommand(command, out, png);
 }
 
+// A run's `captureFrame` that captures no frame, so that the run may end before any of its frames.
+constexpr int kNoCapture = -1;
+
 // `script` headless on the player data in `folder` for the run `name` as it stands (prepared
 // beforehand, or none), to `frames` frames with frame `captureFrame` captured (the last but one
-// when 0) and `options` given to the player after its own.
+// when 0, none at kNoCapture) and `options` given to the player after its own.
 PlayerRun RunPreparedScript(const std::filesystem::path& folder, const std::string& name, const std::string& script,
                             int frames, int captureFrame = 0, const std::string& options = "",
                             const std::string& player = MIREL_PLAYER)
@@ -148,11 +151,13 @@ PlayerRun RunPreparedScript(const std::filesystem::path& folder, const std::stri
     const std::filesystem::path png = folder / (name + ".png");
     const std::filesystem::path out = folder / (name + ".log");
     std::ofstream(scriptPath) << script;
+    const std::string capture = captureFrame == kNoCapture
+                                    ? std::string()
+                                    : " -captureFrame " + std::to_string(captureFrame > 0 ? captureFrame : frames - 1) +
+                                          " -captureFile '" + png.string() + "'";
     const std::string command = "XDG_DATA_HOME='" + UserDataOf(folder, name.c_str()).string() + "' timeout -k 5 90 '" +
                                 player + "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
-                                std::to_string(frames) + " -captureFrame " +
-                                std::to_string(captureFrame > 0 ? captureFrame : frames - 1) + " -captureFile '" +
-                                png.string() + "' " + options + " > '" + out.string() + "' 2>&1";
+                                std::to_string(frames) + capture + " " + options + " > '" + out.string() + "' 2>&1";
     return player_process::RunPlayerCommand(command, out, png);
 }
 
@@ -669,15 +674,10 @@ TEST_F(PlayFromMenu, HeadlessEscapeGoesBackOnEachScreenAndAsksBeforeQuittingOnTh
             return capture.tutorialDone ? RunPreparedScript(base, capture.name, capture.script, capture.frame + 1)
                                         : RunScript(base, capture.name, capture.script, capture.frame + 1);
         }));
-    // The question answered Quit: no capture, so that the run may end before any frame of it.
+    // The question answered Quit.
     const std::string quitScript = e::Menu() + e::Escape(e::kAskTick) + e::Escape(e::kKeepTick) +
                                    e::Escape(e::kAskAgainTick) + Tap(e::kQuitTick, e::kQuit);
-    std::ofstream(base / "quit.txt") << quitScript;
-    const PlayerRun quit = player_process::RunPlayerCommand(
-        "XDG_DATA_HOME='" + UserDataOf(base, "quit").string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
-            "' -batchmode -hostScript '" + (base / "quit.txt").string() + "' -frameLimit " +
-            std::to_string(e::kQuitFrames) + " > '" + (base / "quit.log").string() + "' 2>&1",
-        base / "quit.log", base / "none.png");
+    const PlayerRun quit = RunScript(base, "quit", quitScript, e::kQuitFrames, kNoCapture);
     std::vector<FrameImage> frames;
     for (size_t i = 0; i < runs.size(); ++i)
     {
