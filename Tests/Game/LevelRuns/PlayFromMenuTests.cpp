@@ -502,15 +502,16 @@ constexpr int kPausedFrame = 1300;
 constexpr int kResumeTick = 1310;
 constexpr int kResumedFrame = 1380;
 
-// The buttons' colours as the level screens' content gives them, in 0 ... 1 channels.
+// The buttons' colours as the screens' content gives them, in 0 ... 1 channels.
 struct Colour
 {
     float r, g, b;
 };
-constexpr Colour kGreen{0.2f, 0.62f, 0.3f}; // Resume, Drive
-constexpr Colour kBlue{0.2f, 0.42f, 0.7f};  // Restart
-constexpr Colour kGrey{0.3f, 0.33f, 0.38f}; // Menu
-constexpr Colour kRed{0.72f, 0.24f, 0.2f};  // Stop
+constexpr Colour kGreen{0.2f, 0.62f, 0.3f};      // Resume, Drive
+constexpr Colour kBlue{0.2f, 0.42f, 0.7f};       // Restart
+constexpr Colour kGrey{0.3f, 0.33f, 0.38f};      // Menu
+constexpr Colour kRed{0.72f, 0.24f, 0.2f};       // Stop, and the quit question's Quit
+constexpr Colour kMenuBlue{0.22f, 0.45f, 0.78f}; // the title's Play, a world card's Open
 
 // Whether a frame's pixel is within the golden step of a colour.
 bool PixelIs(const FrameImage& frame, Point at, Colour colour)
@@ -624,8 +625,6 @@ constexpr Point kQuit{385, 330};        // the question's Quit
 constexpr Point kQuitCorner{310, 305};  // inside Quit, off its label
 constexpr Point kPlayCorner{340, 225};  // inside the title's Play, off its label
 constexpr Point kWorldsBack{30, 470};   // inside the world list's Back
-constexpr Colour kQuitRed{0.72f, 0.24f, 0.2f};
-constexpr Colour kMenuBlue{0.22f, 0.45f, 0.78f};
 constexpr int kPauseTick = 230;
 constexpr int kResumeTick = 270;
 
@@ -688,12 +687,12 @@ TEST_F(PlayFromMenu, HeadlessEscapeGoesBackOnEachScreenAndAsksBeforeQuittingOnTh
         frames.push_back(DecodeFrame(run.png));
         ASSERT_EQ(frames.back().width, 960) << captures[i].name << "\n" << run.log;
     }
-    EXPECT_TRUE(PixelIs(frames[0], e::kPlayCorner, e::kMenuBlue)) << "Escape on the world list is not its Back";
-    EXPECT_FALSE(PixelIs(frames[0], e::kWorldsBack, e::kMenuBlue)) << "the world list stays after Escape";
-    EXPECT_FALSE(PixelIs(frames[0], e::kQuitCorner, e::kQuitRed)) << "the title asks before its own Escape";
-    EXPECT_TRUE(PixelIs(frames[1], e::kQuitCorner, e::kQuitRed)) << "Escape on the title does not ask";
-    EXPECT_FALSE(PixelIs(frames[2], e::kQuitCorner, e::kQuitRed)) << "Escape does not take the question back";
-    EXPECT_TRUE(PixelIs(frames[2], e::kPlayCorner, e::kMenuBlue)) << "the title is not back after the question";
+    EXPECT_TRUE(PixelIs(frames[0], e::kPlayCorner, kMenuBlue)) << "Escape on the world list is not its Back";
+    EXPECT_FALSE(PixelIs(frames[0], e::kWorldsBack, kMenuBlue)) << "the world list stays after Escape";
+    EXPECT_FALSE(PixelIs(frames[0], e::kQuitCorner, kRed)) << "the title asks before its own Escape";
+    EXPECT_TRUE(PixelIs(frames[1], e::kQuitCorner, kRed)) << "Escape on the title does not ask";
+    EXPECT_FALSE(PixelIs(frames[2], e::kQuitCorner, kRed)) << "Escape does not take the question back";
+    EXPECT_TRUE(PixelIs(frames[2], e::kPlayCorner, kMenuBlue)) << "the title is not back after the question";
     EXPECT_TRUE(PixelIs(frames[3], kResumeCorner, kGreen)) << "Escape on the building screen does not pause";
     EXPECT_FALSE(PixelIs(frames[3], kDriveCorner, kGreen)) << "the building screen stays under the pause";
     EXPECT_TRUE(PixelIs(frames[4], kDriveCorner, kGreen)) << "Escape on the pause screen does not resume";
@@ -1024,6 +1023,7 @@ constexpr int kTitleFrame = 1260;
 
 constexpr Point kBannerText{480, 30}; // inside the banner, between its two lines
 constexpr Point kPageBackground{480, 300};
+constexpr Colour kPageWhite{0.93f, 0.93f, 0.95f};
 constexpr Point kFirstRowBar{880, 110}; // the end of the first row's progress bar
 constexpr Point kTitlePlay{400, 240};   // title: inside Play, off its label
 
@@ -1067,15 +1067,14 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
     // The banner's dark panel over the top of the result's panel.
     EXPECT_TRUE(PixelIs(frames[0], a::kBannerText, {0.16f, 0.17f, 0.2f})) << "no completion banner over the result";
     // The page, as its golden picture has it: the achievement's row, its bar full and "Completed".
-    EXPECT_TRUE(PixelIs(frames[1], a::kPageBackground, {0.93f, 0.93f, 0.95f})) << "no achievements page\n"
-                                                                                << done[1].log;
+    EXPECT_TRUE(PixelIs(frames[1], a::kPageBackground, a::kPageWhite)) << "no achievements page\n" << done[1].log;
     EXPECT_TRUE(PixelIs(frames[1], a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "the achievement is not complete";
     const std::string failure =
         golden_frames::CheckGoldenFrame(done[1].png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, "achievements");
     EXPECT_TRUE(failure.empty()) << "frame " << a::kPageFrame << ": " << failure;
     // Done: the title again, and the page is gone.
-    EXPECT_TRUE(PixelIs(frames[2], a::kTitlePlay, {0.22f, 0.45f, 0.78f})) << "no title after Done\n" << done[2].log;
-    EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, {0.93f, 0.93f, 0.95f})) << "the page stays after Done";
+    EXPECT_TRUE(PixelIs(frames[2], a::kTitlePlay, kMenuBlue)) << "no title after Done\n" << done[2].log;
+    EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, a::kPageWhite)) << "the page stays after Done";
 }
 
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go
@@ -1185,7 +1184,6 @@ constexpr int kAfterBuyFrame = 340;
 // inside its Buy button, below where Open reaches.
 constexpr Point kOpenCorner{540, 330};
 constexpr Point kBuyCorner{540, 410};
-constexpr Colour kOpenBlue{0.22f, 0.45f, 0.78f};
 constexpr Colour kBuyOrange{0.75f, 0.5f, 0.15f};
 // The coin count's place, right of its label between Back and Shop.
 constexpr int kCoinsLeft = 485, kCoinsRight = 600, kCoinsTop = 478, kCoinsBottom = 512;
@@ -1234,7 +1232,7 @@ TEST_F(PlayFromMenu, HeadlessAWorldBoughtOnItsCardShowsItOpenAtOnceAndTheListThe
     ASSERT_TRUE(afterFrame.width == 960 && afterFrame.height == 540) << after.log;
 
     EXPECT_TRUE(PixelIs(beforeFrame, w::kBuyCorner, w::kBuyOrange)) << "world 2 is not for sale before Buy";
-    EXPECT_TRUE(PixelIs(afterFrame, w::kOpenCorner, w::kOpenBlue)) << "world 2's card does not show Open after Buy";
+    EXPECT_TRUE(PixelIs(afterFrame, w::kOpenCorner, kMenuBlue)) << "world 2's card does not show Open after Buy";
     EXPECT_FALSE(PixelIs(afterFrame, w::kBuyCorner, w::kBuyOrange)) << "world 2's card still shows Buy";
     const Ref<Game::Persistence::ProfileModel> model =
         player_process::ReadStoredProfile(UserDataOf(folder.path, "after"));
