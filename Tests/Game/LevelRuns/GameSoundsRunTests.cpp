@@ -5,32 +5,26 @@
 // audio clock they started at, and the file sounds there. Also a world level of each vehicle set,
 // whose vehicles drive on their idle throttle, starting its engines.
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/Game/LevelRuns/PlayerSound.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace
 {
 using player_process::PlayerRun;
 using player_process::RunFolder;
+using player_sound::PlayedAt;
 
 constexpr int kFrames = 320;
-constexpr const char* kPlayLine = "AudioPlayLog: play ";
 
 struct SoundRun
 {
     PlayerRun run;
-    std::vector<float> samples; // interleaved
-    uint32_t rate = 0;
-    uint16_t channels = 0;
+    player_sound::Sound heard;
 };
 
 // The run of `scene` with its sound in a WAV file of 32-bit float samples, the kit writer's format;
@@ -54,44 +48,14 @@ SoundRun RunPlayer(const std::filesystem::path& folder, const char* name, bool w
                                 "' 2>&1";
     SoundRun sound;
     sound.run = player_process::RunPlayerCommand(command, out, folder / "none.png");
-    const std::string bytes = player_process::ReadAll(wav);
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
-        return sound;
-    uint16_t format = 0;
-    std::memcpy(&format, bytes.data() + 20, 2);
-    std::memcpy(&sound.channels, bytes.data() + 22, 2);
-    std::memcpy(&sound.rate, bytes.data() + 24, 4);
-    if (format != 3 || sound.channels == 0)
-        return sound;
-    sound.samples.resize((bytes.size() - 44) / sizeof(float));
-    std::memcpy(sound.samples.data(), bytes.data() + 44, sound.samples.size() * sizeof(float));
+    sound.heard = player_sound::ReadSound(wav);
     return sound;
-}
-
-// The audio clock at which the log says the sound started, or -1.
-double PlayedAt(const std::string& log, const std::string& id)
-{
-    const std::string line = kPlayLine + id + " at dsp ";
-    const size_t at = log.find(line);
-    return at == std::string::npos ? -1.0 : std::stod(log.substr(at + line.size()));
-}
-
-// The loudest sample from `from` seconds for `length` seconds, over every channel.
-float Peak(const SoundRun& sound, double from, double length)
-{
-    const size_t frames = sound.samples.size() / sound.channels;
-    const size_t begin = std::min(frames, size_t(std::max(0.0, from) * sound.rate));
-    const size_t end = std::min(frames, size_t(std::max(0.0, from + length) * sound.rate));
-    float peak = 0.0f;
-    for (size_t i = begin * sound.channels; i < end * sound.channels; ++i)
-        peak = std::max(peak, std::fabs(sound.samples[i]));
-    return peak;
 }
 
 void ExpectTheCarStartAndTheLinkBreakSound(const SoundRun& sound)
 {
     ASSERT_EQ(sound.run.status, 0) << sound.run.log;
-    ASSERT_FALSE(sound.samples.empty()) << sound.run.log;
+    ASSERT_FALSE(sound.heard.samples.empty()) << sound.run.log;
     EXPECT_EQ(sound.run.log.find("AudioController:"), std::string::npos) << sound.run.log;
     EXPECT_EQ(sound.run.log.find("AudioObject:"), std::string::npos) << sound.run.log;
     const double start = PlayedAt(sound.run.log, "VehicleEngineStart");
@@ -100,9 +64,9 @@ void ExpectTheCarStartAndTheLinkBreakSound(const SoundRun& sound)
     ASSERT_GT(breaks, start) << sound.run.log;
     // Both sound in the file from the clock they started at; the break stands out above the music
     // of the second before it.
-    EXPECT_GT(Peak(sound, start, 0.1), 0.01f);
-    EXPECT_GT(Peak(sound, breaks, 0.1), 0.01f);
-    EXPECT_GT(Peak(sound, breaks, 0.2), 1.5f * Peak(sound, breaks - 1.0, 0.9));
+    EXPECT_GT(sound.heard.Peak(start, 0.1), 0.01f);
+    EXPECT_GT(sound.heard.Peak(breaks, 0.1), 0.01f);
+    EXPECT_GT(sound.heard.Peak(breaks, 0.2), 1.5f * sound.heard.Peak(breaks - 1.0, 0.9));
 }
 
 TEST(GameSoundsRun, HeadlessTheCarStartAndALinkBreakPlayThroughTheController)
@@ -152,11 +116,11 @@ TEST_P(WorldLevelEngineSound, HeadlessTheIdleVehiclesStartTheirEngines)
     if (sound.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(sound.run.status, 0) << sound.run.log;
-    ASSERT_FALSE(sound.samples.empty()) << sound.run.log;
+    ASSERT_FALSE(sound.heard.samples.empty()) << sound.run.log;
     const double start = PlayedAt(sound.run.log, "VehicleEngineStart");
     ASSERT_GT(start, 0.0) << row.vehicles << "\n" << sound.run.log;
     EXPECT_GE(PlayedAt(sound.run.log, "VehicleEngineLoop"), start) << sound.run.log;
-    EXPECT_GT(Peak(sound, start, 0.2), 2.0f * Peak(sound, start - 0.6, 0.5));
+    EXPECT_GT(sound.heard.Peak(start, 0.2), 2.0f * sound.heard.Peak(start - 0.6, 0.5));
 }
 
 const WorldLevelSound kWorldLevels[] = {{"W1L2", "cars"}, {"W2L1", "trucks"}};

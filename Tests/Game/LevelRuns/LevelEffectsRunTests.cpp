@@ -5,33 +5,28 @@
 // clock each started at, and the player's WAV output sounds there. A frame captured well into the
 // splash's life shows its particles.
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/Game/LevelRuns/PlayerSound.h"
 #include "Tests/TestSupport/DecodedFrame.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace
 {
 using player_process::PlayerRun;
 using player_process::RunFolder;
+using player_sound::PlayedAt;
 
-constexpr const char* kPlayLine = "AudioPlayLog: play ";
 constexpr const char* kBurstLine = "ParticleBurst: ";
 
 struct EffectRun
 {
     PlayerRun run;
-    std::vector<float> samples; // interleaved
-    uint32_t rate = 0;
-    uint16_t channels = 0;
+    player_sound::Sound heard;
 };
 
 // The level from its building screen, Drive tapped, its sound in a WAV file of 32-bit float
@@ -49,17 +44,7 @@ EffectRun RunLevel(const std::filesystem::path& folder, const char* level, int f
                                 "' > '" + out.string() + "' 2>&1";
     EffectRun effect;
     effect.run = player_process::RunPlayerCommand(command, out, folder / "none.png");
-    const std::string bytes = player_process::ReadAll(wav);
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
-        return effect;
-    uint16_t format = 0;
-    std::memcpy(&format, bytes.data() + 20, 2);
-    std::memcpy(&effect.channels, bytes.data() + 22, 2);
-    std::memcpy(&effect.rate, bytes.data() + 24, 4);
-    if (format != 3 || effect.channels == 0)
-        return effect;
-    effect.samples.resize((bytes.size() - 44) / sizeof(float));
-    std::memcpy(effect.samples.data(), bytes.data() + 44, effect.samples.size() * sizeof(float));
+    effect.heard = player_sound::ReadSound(wav);
     return effect;
 }
 
@@ -69,26 +54,6 @@ int BurstParticles(const std::string& log, const std::string& prefab)
     const std::string line = kBurstLine + prefab + "(Clone) ";
     const size_t at = log.find(line);
     return at == std::string::npos ? -1 : std::stoi(log.substr(at + line.size()));
-}
-
-// The audio clock at which the log says the sound started, or -1.
-double PlayedAt(const std::string& log, const std::string& id)
-{
-    const std::string line = kPlayLine + id + " at dsp ";
-    const size_t at = log.find(line);
-    return at == std::string::npos ? -1.0 : std::stod(log.substr(at + line.size()));
-}
-
-// The loudest sample from `from` seconds for `length` seconds, over every channel.
-float Peak(const EffectRun& effect, double from, double length)
-{
-    const size_t frames = effect.samples.size() / effect.channels;
-    const size_t begin = std::min(frames, size_t(std::max(0.0, from) * effect.rate));
-    const size_t end = std::min(frames, size_t(std::max(0.0, from + length) * effect.rate));
-    float peak = 0.0f;
-    for (size_t i = begin * effect.channels; i < end * effect.channels; ++i)
-        peak = std::max(peak, std::fabs(effect.samples[i]));
-    return peak;
 }
 
 struct EffectCase
@@ -117,10 +82,10 @@ TEST(LevelEffectsRun, TheSplashAndTheWreckBurstWithTheirSounds)
         EXPECT_EQ(effect.run.log.find("AudioController:"), std::string::npos) << effect.run.log;
         EXPECT_EQ(effect.run.log.find("xception"), std::string::npos) << effect.run.log;
         EXPECT_GT(BurstParticles(effect.run.log, c.burst), 0) << effect.run.log;
-        ASSERT_FALSE(effect.samples.empty()) << effect.run.log;
+        ASSERT_FALSE(effect.heard.samples.empty()) << effect.run.log;
         const double at = PlayedAt(effect.run.log, c.sound);
         ASSERT_GE(at, 0.0) << effect.run.log;
-        EXPECT_GT(Peak(effect, at, 0.2), 0.01f);
+        EXPECT_GT(effect.heard.Peak(at, 0.2), 0.01f);
     }
 }
 

@@ -392,7 +392,6 @@ TEST_F(LevelScreensRun, TheSelectedMaterialsButtonIsFramedAndTheOthersAreNot)
 // a white centre in a dark rim and the anchors show their orange; mid-drive all of it is gone.
 TEST_F(LevelScreensRun, TheBuildingFrameShowsTheGridAndMarkersThatDrivingHides)
 {
-    // W1L1's building camera shows grid (x, y) at (580 - 16.33 x, 286 - 16.33 y).
     // Where W1L1's building camera shows a grid point when the level opens.
     auto screen = [](double gx, double gy) {
         const host_script::Point p = level_framing::ScreenPoint(level_framing::kW1L1Anchors, float(gx), float(gy));

@@ -13,7 +13,6 @@
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Online/GameServices/AchievementReporter.h"
 #include "Game/Persistence/ProfileMessages.h"
-#include "Game/Persistence/ProfileSerializer.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Platform/ScriptRuntime/ManagedString.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
@@ -22,6 +21,7 @@
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/LevelFraming.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
+#include "Tests/Game/LevelRuns/PlayerSound.h"
 #include "Tests/Game/LevelRuns/StoredProfile.h"
 #include "Tests/TestSupport/TestHelpers.h"
 
@@ -137,38 +137,36 @@ PlayerRun RunPlayer(const std::filesystem::path& folder, const char* name, int f
     return player_process::RunPlayerCommand(command, out, png);
 }
 
-// `script` headless on fresh player data in `folder`, to `frames` frames with frame `captureFrame`
-// captured (the last but one when 0) and `options` given to the player after its own.
-PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name, const std::string& script, int frames,
-                    int captureFrame = 0, const std::string& options = "", const std::string& player = MIREL_PLAYER)
+// A run's `captureFrame` that captures no frame, so that the run may end before any of its frames.
+constexpr int kNoCapture = -1;
+
+// `script` headless on the player data in `folder` for the run `name` as it stands (prepared
+// beforehand, or none), to `frames` frames with frame `captureFrame` captured (the last but one
+// when 0, none at kNoCapture) and `options` given to the player after its own.
+PlayerRun RunPreparedScript(const std::filesystem::path& folder, const std::string& name, const std::string& script,
+                            int frames, int captureFrame = 0, const std::string& options = "",
+                            const std::string& player = MIREL_PLAYER)
 {
     const std::filesystem::path scriptPath = folder / (name + ".txt");
     const std::filesystem::path png = folder / (name + ".png");
     const std::filesystem::path out = folder / (name + ".log");
     std::ofstream(scriptPath) << script;
-    const std::filesystem::path userData = UserDataOf(folder, name.c_str());
-    std::filesystem::remove_all(userData);
-    const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 90 '" + player +
-                                "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
-                                std::to_string(frames) + " -captureFrame " +
-                                std::to_string(captureFrame > 0 ? captureFrame : frames - 1) + " -captureFile '" +
-                                png.string() + "' " + options + " > '" + out.string() + "' 2>&1";
+    const std::string capture = captureFrame == kNoCapture
+                                    ? std::string()
+                                    : " -captureFrame " + std::to_string(captureFrame > 0 ? captureFrame : frames - 1) +
+                                          " -captureFile '" + png.string() + "'";
+    const std::string command = "XDG_DATA_HOME='" + UserDataOf(folder, name.c_str()).string() + "' timeout -k 5 90 '" +
+                                player + "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
+                                std::to_string(frames) + capture + " " + options + " > '" + out.string() + "' 2>&1";
     return player_process::RunPlayerCommand(command, out, png);
 }
 
-// The same on the player data already prepared in `folder` for the run `name` (its profile written).
-PlayerRun RunPreparedScript(const std::filesystem::path& folder, const std::string& name, const std::string& script,
-                            int frames)
+// The same on fresh player data.
+PlayerRun RunScript(const std::filesystem::path& folder, const std::string& name, const std::string& script, int frames,
+                    int captureFrame = 0, const std::string& options = "", const std::string& player = MIREL_PLAYER)
 {
-    const std::filesystem::path scriptPath = folder / (name + ".txt");
-    const std::filesystem::path png = folder / (name + ".png");
-    const std::filesystem::path out = folder / (name + ".log");
-    std::ofstream(scriptPath) << script;
-    const std::string command = "XDG_DATA_HOME='" + UserDataOf(folder, name.c_str()).string() + "' timeout -k 5 90 '" +
-                                MIREL_PLAYER + "' -batchmode -hostScript '" + scriptPath.string() + "' -frameLimit " +
-                                std::to_string(frames) + " -captureFrame " + std::to_string(frames - 1) +
-                                " -captureFile '" + png.string() + "' > '" + out.string() + "' 2>&1";
-    return player_process::RunPlayerCommand(command, out, png);
+    std::filesystem::remove_all(UserDataOf(folder, name.c_str()));
+    return RunPreparedScript(folder, name, script, frames, captureFrame, options, player);
 }
 
 // A level's record in the stored profile, as the game's serializer reads it.
@@ -184,20 +182,6 @@ class PlayFromMenu : public framework_test::FrameworkTest
 {
 protected:
     static void SetUpTestSuite() { OpenAssemblies(); }
-
-    // The profile of a run's player data (the documents folder under its data home).
-    static Ref<Game::Persistence::ProfileModel> ReadProfile(const std::filesystem::path& userData)
-    {
-        const std::string bytes = player_process::ReadAll(userData / "Mirel" / "Documents" /
-                                                          Game::Persistence::ProfileStore::kProfileFileName);
-        Ref<Game::Persistence::ByteArray> array = Game::Persistence::ByteArray::New(int32_t(bytes.size()));
-        for (size_t i = 0; i < bytes.size(); ++i)
-            (*array)[int32_t(i)] = uint8_t(bytes[i]);
-        Ref<Game::Persistence::ProfileModel> model;
-        if (bytes.empty() || !SR::New<Game::Persistence::ProfileSerializer>()->TryDeserialize(array, model))
-            return nullptr;
-        return model;
-    }
 
     // The stored progress fields, named as the level record reads them: best score, stars and
     // completion.
@@ -222,7 +206,7 @@ protected:
     static void ExpectLevelOneWonAndStored(const std::filesystem::path& userData, const PlayerRun& run)
     {
         ASSERT_EQ(run.status, 0) << run.log;
-        const Ref<Game::Persistence::ProfileModel> model = ReadProfile(userData);
+        const Ref<Game::Persistence::ProfileModel> model = player_process::ReadStoredProfile(userData);
         ASSERT_FALSE(model.IsNull()) << "the stored profile does not read\n" << run.log;
         const StoredLevel level = FindLevel(model, "W1L1");
         ASSERT_TRUE(level.found);
@@ -308,7 +292,8 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelMovesThePlayersStatisticsAndAnAchievemen
     if (play.run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(play.run.status, 0) << play.run.log;
-    const Ref<Game::Persistence::ProfileModel> model = ReadProfile(UserDataOf(play.folder.path, "headless"));
+    const Ref<Game::Persistence::ProfileModel> model =
+        player_process::ReadStoredProfile(UserDataOf(play.folder.path, "headless"));
     ASSERT_FALSE(model.IsNull());
     ASSERT_FALSE(model->statistics.IsNull());
     const Game::Persistence::StatisticsRecord& statistics = *model->statistics;
@@ -517,15 +502,16 @@ constexpr int kPausedFrame = 1300;
 constexpr int kResumeTick = 1310;
 constexpr int kResumedFrame = 1380;
 
-// The buttons' colours as the level screens' content gives them, in 0 ... 1 channels.
+// The buttons' colours as the screens' content gives them, in 0 ... 1 channels.
 struct Colour
 {
     float r, g, b;
 };
-constexpr Colour kGreen{0.2f, 0.62f, 0.3f}; // Resume, Drive
-constexpr Colour kBlue{0.2f, 0.42f, 0.7f};  // Restart
-constexpr Colour kGrey{0.3f, 0.33f, 0.38f}; // Menu
-constexpr Colour kRed{0.72f, 0.24f, 0.2f};  // Stop
+constexpr Colour kGreen{0.2f, 0.62f, 0.3f};      // Resume, Drive
+constexpr Colour kBlue{0.2f, 0.42f, 0.7f};       // Restart
+constexpr Colour kGrey{0.3f, 0.33f, 0.38f};      // Menu
+constexpr Colour kRed{0.72f, 0.24f, 0.2f};       // Stop, and the quit question's Quit
+constexpr Colour kMenuBlue{0.22f, 0.45f, 0.78f}; // the title's Play, a world card's Open
 
 // Whether a frame's pixel is within the golden step of a colour.
 bool PixelIs(const FrameImage& frame, Point at, Colour colour)
@@ -639,8 +625,6 @@ constexpr Point kQuit{385, 330};        // the question's Quit
 constexpr Point kQuitCorner{310, 305};  // inside Quit, off its label
 constexpr Point kPlayCorner{340, 225};  // inside the title's Play, off its label
 constexpr Point kWorldsBack{30, 470};   // inside the world list's Back
-constexpr Colour kQuitRed{0.72f, 0.24f, 0.2f};
-constexpr Colour kMenuBlue{0.22f, 0.45f, 0.78f};
 constexpr int kPauseTick = 230;
 constexpr int kResumeTick = 270;
 
@@ -689,15 +673,10 @@ TEST_F(PlayFromMenu, HeadlessEscapeGoesBackOnEachScreenAndAsksBeforeQuittingOnTh
             return capture.tutorialDone ? RunPreparedScript(base, capture.name, capture.script, capture.frame + 1)
                                         : RunScript(base, capture.name, capture.script, capture.frame + 1);
         }));
-    // The question answered Quit: no capture, so that the run may end before any frame of it.
+    // The question answered Quit.
     const std::string quitScript = e::Menu() + e::Escape(e::kAskTick) + e::Escape(e::kKeepTick) +
                                    e::Escape(e::kAskAgainTick) + Tap(e::kQuitTick, e::kQuit);
-    std::ofstream(base / "quit.txt") << quitScript;
-    const PlayerRun quit = player_process::RunPlayerCommand(
-        "XDG_DATA_HOME='" + UserDataOf(base, "quit").string() + "' timeout -k 5 90 '" + MIREL_PLAYER +
-            "' -batchmode -hostScript '" + (base / "quit.txt").string() + "' -frameLimit " +
-            std::to_string(e::kQuitFrames) + " > '" + (base / "quit.log").string() + "' 2>&1",
-        base / "quit.log", base / "none.png");
+    const PlayerRun quit = RunScript(base, "quit", quitScript, e::kQuitFrames, kNoCapture);
     std::vector<FrameImage> frames;
     for (size_t i = 0; i < runs.size(); ++i)
     {
@@ -708,12 +687,12 @@ TEST_F(PlayFromMenu, HeadlessEscapeGoesBackOnEachScreenAndAsksBeforeQuittingOnTh
         frames.push_back(DecodeFrame(run.png));
         ASSERT_EQ(frames.back().width, 960) << captures[i].name << "\n" << run.log;
     }
-    EXPECT_TRUE(PixelIs(frames[0], e::kPlayCorner, e::kMenuBlue)) << "Escape on the world list is not its Back";
-    EXPECT_FALSE(PixelIs(frames[0], e::kWorldsBack, e::kMenuBlue)) << "the world list stays after Escape";
-    EXPECT_FALSE(PixelIs(frames[0], e::kQuitCorner, e::kQuitRed)) << "the title asks before its own Escape";
-    EXPECT_TRUE(PixelIs(frames[1], e::kQuitCorner, e::kQuitRed)) << "Escape on the title does not ask";
-    EXPECT_FALSE(PixelIs(frames[2], e::kQuitCorner, e::kQuitRed)) << "Escape does not take the question back";
-    EXPECT_TRUE(PixelIs(frames[2], e::kPlayCorner, e::kMenuBlue)) << "the title is not back after the question";
+    EXPECT_TRUE(PixelIs(frames[0], e::kPlayCorner, kMenuBlue)) << "Escape on the world list is not its Back";
+    EXPECT_FALSE(PixelIs(frames[0], e::kWorldsBack, kMenuBlue)) << "the world list stays after Escape";
+    EXPECT_FALSE(PixelIs(frames[0], e::kQuitCorner, kRed)) << "the title asks before its own Escape";
+    EXPECT_TRUE(PixelIs(frames[1], e::kQuitCorner, kRed)) << "Escape on the title does not ask";
+    EXPECT_FALSE(PixelIs(frames[2], e::kQuitCorner, kRed)) << "Escape does not take the question back";
+    EXPECT_TRUE(PixelIs(frames[2], e::kPlayCorner, kMenuBlue)) << "the title is not back after the question";
     EXPECT_TRUE(PixelIs(frames[3], kResumeCorner, kGreen)) << "Escape on the building screen does not pause";
     EXPECT_FALSE(PixelIs(frames[3], kDriveCorner, kGreen)) << "the building screen stays under the pause";
     EXPECT_TRUE(PixelIs(frames[4], kDriveCorner, kGreen)) << "Escape on the pause screen does not resume";
@@ -775,23 +754,14 @@ SoundOfRun RunToTheFirstLevelWithSound(const std::filesystem::path& folder, cons
     const std::filesystem::path wav = folder / (std::string(name) + ".wav");
     SoundOfRun sound;
     sound.run = RunScript(folder, name, script, kMusicLastFrame, kOptionsFrame, "-audioOut '" + wav.string() + "'");
-    const std::string bytes = player_process::ReadAll(wav);
-    uint16_t format = 0, channels = 0;
-    uint32_t rate = 0;
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+    const player_sound::Sound heard = player_sound::ReadSound(wav);
+    const size_t count = heard.samples.size();
+    const size_t window = size_t(kLevelSeconds * heard.rate) * heard.channels;
+    if (count < window || window == 0)
         return sound;
-    std::memcpy(&format, bytes.data() + 20, 2);
-    std::memcpy(&channels, bytes.data() + 22, 2);
-    std::memcpy(&rate, bytes.data() + 24, 4);
-    const size_t count = (bytes.size() - 44) / sizeof(float);
-    const size_t window = size_t(kLevelSeconds * rate) * channels;
-    if (format != 3 || channels == 0 || count < window || window == 0)
-        return sound;
-    std::vector<float> samples(count);
-    std::memcpy(samples.data(), bytes.data() + 44, count * sizeof(float));
     double sum = 0.0;
     for (size_t i = count - window; i < count; ++i)
-        sum += double(samples[i]) * double(samples[i]);
+        sum += double(heard.samples[i]) * double(heard.samples[i]);
     sound.rms = std::sqrt(sum / double(window));
     return sound;
 }
@@ -849,54 +819,6 @@ constexpr double kClickWindow = 0.25;
 constexpr double kMinMusicRms = 0.004;
 constexpr float kMinClickPeak = 0.15f;
 
-struct Sound
-{
-    std::vector<float> samples; // interleaved
-    uint32_t rate = 0;
-    uint16_t channels = 0;
-
-    // The frames from `from` for `length` seconds, every channel.
-    template <class F>
-    void Over(double from, double length, F&& take) const
-    {
-        const size_t frames = channels == 0 ? 0 : samples.size() / channels;
-        const size_t begin = std::min(frames, size_t(std::max(0.0, from) * rate));
-        const size_t end = std::min(frames, size_t(std::max(0.0, from + length) * rate));
-        for (size_t i = begin * channels; i < end * channels; ++i)
-            take(samples[i]);
-    }
-    double Rms(double from, double length) const
-    {
-        double sum = 0.0;
-        size_t count = 0;
-        Over(from, length, [&](float v) { sum += double(v) * v, ++count; });
-        return count == 0 ? 0.0 : std::sqrt(sum / double(count));
-    }
-    float Peak(double from, double length) const
-    {
-        float peak = 0.0f;
-        Over(from, length, [&](float v) { peak = std::max(peak, std::fabs(v)); });
-        return peak;
-    }
-};
-
-// The WAV file of 32-bit float samples the player writes; empty when it is not one.
-Sound ReadSound(const std::filesystem::path& wav)
-{
-    Sound sound;
-    const std::string bytes = player_process::ReadAll(wav);
-    uint16_t format = 0;
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
-        return sound;
-    std::memcpy(&format, bytes.data() + 20, 2);
-    std::memcpy(&sound.channels, bytes.data() + 22, 2);
-    std::memcpy(&sound.rate, bytes.data() + 24, 4);
-    if (format != 3 || sound.channels == 0)
-        return sound;
-    sound.samples.resize((bytes.size() - 44) / sizeof(float));
-    std::memcpy(sound.samples.data(), bytes.data() + 44, sound.samples.size() * sizeof(float));
-    return sound;
-}
 } // namespace menu_sounds
 
 TEST_F(PlayFromMenu, HeadlessTheMenusPlayTheirMusicAndEveryTapOnAControlClicks)
@@ -912,7 +834,7 @@ TEST_F(PlayFromMenu, HeadlessTheMenusPlayTheirMusicAndEveryTapOnAControlClicks)
     if (run.log.find("no host graphics") != std::string::npos)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     ASSERT_EQ(run.status, 0) << run.log;
-    const m::Sound sound = m::ReadSound(wav);
+    const player_sound::Sound sound = player_sound::ReadSound(wav);
     ASSERT_GT(sound.rate, 0u) << run.log;
     // The music between the taps, clear of their clicks, and on the last screen.
     double from = 0.2;
@@ -1101,6 +1023,7 @@ constexpr int kTitleFrame = 1260;
 
 constexpr Point kBannerText{480, 30}; // inside the banner, between its two lines
 constexpr Point kPageBackground{480, 300};
+constexpr Colour kPageWhite{0.93f, 0.93f, 0.95f};
 constexpr Point kFirstRowBar{880, 110}; // the end of the first row's progress bar
 constexpr Point kTitlePlay{400, 240};   // title: inside Play, off its label
 
@@ -1144,15 +1067,14 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
     // The banner's dark panel over the top of the result's panel.
     EXPECT_TRUE(PixelIs(frames[0], a::kBannerText, {0.16f, 0.17f, 0.2f})) << "no completion banner over the result";
     // The page, as its golden picture has it: the achievement's row, its bar full and "Completed".
-    EXPECT_TRUE(PixelIs(frames[1], a::kPageBackground, {0.93f, 0.93f, 0.95f})) << "no achievements page\n"
-                                                                                << done[1].log;
+    EXPECT_TRUE(PixelIs(frames[1], a::kPageBackground, a::kPageWhite)) << "no achievements page\n" << done[1].log;
     EXPECT_TRUE(PixelIs(frames[1], a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "the achievement is not complete";
     const std::string failure =
         golden_frames::CheckGoldenFrame(done[1].png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, "achievements");
     EXPECT_TRUE(failure.empty()) << "frame " << a::kPageFrame << ": " << failure;
     // Done: the title again, and the page is gone.
-    EXPECT_TRUE(PixelIs(frames[2], a::kTitlePlay, {0.22f, 0.45f, 0.78f})) << "no title after Done\n" << done[2].log;
-    EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, {0.93f, 0.93f, 0.95f})) << "the page stays after Done";
+    EXPECT_TRUE(PixelIs(frames[2], a::kTitlePlay, kMenuBlue)) << "no title after Done\n" << done[2].log;
+    EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, a::kPageWhite)) << "the page stays after Done";
 }
 
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go
@@ -1255,8 +1177,6 @@ TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondW
 // cards goes from the 6100 the player held to the 1100 left.
 namespace world_card
 {
-constexpr Point kBuyTap{630, 390};
-constexpr int kBackTick = 230;
 constexpr int kBuyTick = 255;
 constexpr int kBeforeBuyFrame = 252;
 constexpr int kAfterBuyFrame = 340;
@@ -1264,7 +1184,6 @@ constexpr int kAfterBuyFrame = 340;
 // inside its Buy button, below where Open reaches.
 constexpr Point kOpenCorner{540, 330};
 constexpr Point kBuyCorner{540, 410};
-constexpr Colour kOpenBlue{0.22f, 0.45f, 0.78f};
 constexpr Colour kBuyOrange{0.75f, 0.5f, 0.15f};
 // The coin count's place, right of its label between Back and Shop.
 constexpr int kCoinsLeft = 485, kCoinsRight = 600, kCoinsTop = 478, kCoinsBottom = 512;
@@ -1273,7 +1192,7 @@ std::string Script()
 {
     namespace s = shop_purchase;
     return "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) + Tap(s::kShopTick, s::kShop) +
-           Tap(s::kPackTick, s::kPack) + Tap(kBackTick, s::kShopBack) + Tap(kBuyTick, kBuyTap);
+           Tap(s::kPackTick, s::kPack) + Tap(s::kBackTick, s::kShopBack) + Tap(kBuyTick, s::kWorldTwoBuy);
 }
 
 // The count's text pixels (near white) and the mask of where they are.
@@ -1313,7 +1232,7 @@ TEST_F(PlayFromMenu, HeadlessAWorldBoughtOnItsCardShowsItOpenAtOnceAndTheListThe
     ASSERT_TRUE(afterFrame.width == 960 && afterFrame.height == 540) << after.log;
 
     EXPECT_TRUE(PixelIs(beforeFrame, w::kBuyCorner, w::kBuyOrange)) << "world 2 is not for sale before Buy";
-    EXPECT_TRUE(PixelIs(afterFrame, w::kOpenCorner, w::kOpenBlue)) << "world 2's card does not show Open after Buy";
+    EXPECT_TRUE(PixelIs(afterFrame, w::kOpenCorner, kMenuBlue)) << "world 2's card does not show Open after Buy";
     EXPECT_FALSE(PixelIs(afterFrame, w::kBuyCorner, w::kBuyOrange)) << "world 2's card still shows Buy";
     const Ref<Game::Persistence::ProfileModel> model =
         player_process::ReadStoredProfile(UserDataOf(folder.path, "after"));

@@ -346,9 +346,8 @@ protected:
 // After the failed run's hold, each figure with points counts up in ten steps of 0.05 s (3 frames
 // each) under the counting sound, then sounds done and pauses 0.25 s (13 frames); a figure without
 // points is skipped with no sound and no pause, so a run without back flips starts on its air
-// time at once. The score
-// counts last with no pause after it; a second later both recordings stop (51 frames: fifty
-// frame times of 0.02 in single precision add up to just short of a second).
+// time at once. The score counts last with no pause after it; a second later both recordings stop
+// (51 frames: fifty frame times of 0.02 in single precision add up to just short of a second).
 TEST_F(ResultSummaryTest, EachFigureWithPointsCountsUpInTurnThenTheRecordingsStop)
 {
     const std::string counting = Names::kResultCountingSound;

@@ -2,11 +2,9 @@
 // are made there from the textures read before it, and the main thread only gives them ids and
 // uploads them; the result is what a load on the main thread makes. A terrain read before its
 // textures leaves all of that to the main thread.
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectIdMap.h"
 #include "Runtime/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
-#include "Runtime/Player/RegisterAllClasses.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -32,15 +30,14 @@ namespace
 const char kTerrainAssets[] = "sharedassets22.assets";
 constexpr int64_t kTerrainDataPathID = 17;
 
-class EngineClassesEnvironment : public testing::Environment
+// The engine's classes, with the resources' script components bound to the game's classes as the
+// builder binds them.
+class ContentScriptsEnvironment : public EngineClassesEnvironment
 {
 public:
     void SetUp() override
     {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        RunClassInitCallbacks();
-        // The resources' script components bind to the game's classes, as the builder binds them.
+        EngineClassesEnvironment::SetUp();
         std::string error;
         LogCapture quiet;
         ASSERT_TRUE(StartContentScriptRuntime(error)) << error;
@@ -48,12 +45,12 @@ public:
     void TearDown() override
     {
         StopContentScriptRuntime();
-        RunClassCleanupCallbacks();
+        EngineClassesEnvironment::TearDown();
     }
 };
 
 [[maybe_unused]] testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
+    testing::AddGlobalTestEnvironment(new ContentScriptsEnvironment);
 
 ContentSource CommittedSource(const std::string& name)
 {
