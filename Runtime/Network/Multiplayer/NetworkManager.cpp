@@ -10,7 +10,6 @@
 #include "Runtime/Network/Multiplayer/ConnectionTester.h"
 #include "Runtime/Network/Multiplayer/MasterServerInterface.h"
 #include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
-#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 #include "Runtime/Network/Multiplayer/NetworkUtility.h"
 #include "Runtime/Network/Multiplayer/NetworkView.h"
 #include "Runtime/Serialize/TransferOptions.h"
@@ -18,11 +17,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <utility>
 
 using Mirel::Net::BitStream;
-using Mirel::Net::Packet;
-using Mirel::Net::PacketPtr;
 using Mirel::Net::Peer;
 using Mirel::Net::Priority;
 using Mirel::Net::Reliability;

@@ -5,13 +5,9 @@
 #include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
 
 using Mirel::Net::BitStream;
-using Mirel::Net::Packet;
-using Mirel::Net::PacketPtr;
-using Mirel::Net::Peer;
 using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
 using Mirel::Net::RpcParameters;
-using Mirel::Net::SystemAddress;
 
 using Log = NetworkManagerLog;
 

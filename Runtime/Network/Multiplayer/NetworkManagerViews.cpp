@@ -10,12 +10,8 @@
 #include <algorithm>
 
 using Mirel::Net::BitStream;
-using Mirel::Net::Packet;
-using Mirel::Net::PacketPtr;
-using Mirel::Net::Peer;
 using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
-using Mirel::Net::RpcParameters;
 using Mirel::Net::SystemAddress;
 
 using Log = NetworkManagerLog;
