@@ -10,8 +10,6 @@
 #include "Runtime/Network/Multiplayer/NetworkMessages.h"
 #include "Runtime/Network/Multiplayer/NetworkView.h"
 
-#include <cstdio>
-
 using Mirel::Net::BitStream;
 using Mirel::Net::Packet;
 using Mirel::Net::PacketPtr;
@@ -144,9 +142,8 @@ void NetworkManager::OnConnectionAccepted(const SystemAddress& sender)
         Log::Info(*this, "Connected to facilitator at %s\n", sender.ToString().c_str());
         if (m_NATEnabled && !IsServer())
         {
-            char guid[32];
-            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(m_NATTargetGuid));
-            Log::Info(*this, "Doing NAT punch through to %s using %s\n", guid, sender.ToString().c_str());
+            Log::Info(*this, "Doing NAT punch through to %llu using %s\n",
+                      static_cast<unsigned long long>(m_NATTargetGuid), sender.ToString().c_str());
             m_NatClient.OpenNAT(m_NATTargetGuid, sender);
         }
         return;
@@ -209,30 +206,29 @@ void NetworkManager::OnNatResult(Packet& packet, uint8_t id)
     NatResultMessage result;
     const bool read = ReadNatResult(stream, result);
     const std::string senderText = packet.systemAddress.ToString();
-    char guid[32];
     switch (id)
     {
         case Mirel::Net::kIdNatTargetNotConnected:
-            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(result.targetGuid));
-            Log::Error(*this, "NAT target %s not connected to NAT facilitator %s\n", guid, senderText.c_str());
+            Log::Error(*this, "NAT target %llu not connected to NAT facilitator %s\n",
+                       static_cast<unsigned long long>(result.targetGuid), senderText.c_str());
             SendToEveryone(kOnFailedToConnect, id);
             break;
         case Mirel::Net::kIdNatConnectionToTargetLost:
-            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(result.targetGuid));
-            Log::Error(*this, "Connection to target %s lost\n", guid);
+            Log::Error(*this, "Connection to target %llu lost\n", static_cast<unsigned long long>(result.targetGuid));
             SendToEveryone(kOnFailedToConnect, id);
             break;
         case Mirel::Net::kIdNatPunchthroughFailed:
-            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
             // A missing flag counts as an attempt of the other side.
             if (read && result.initiatedHere)
             {
-                Log::Error(*this, "Initiating NAT punchthrough attempt to target %s failed\n", guid);
+                Log::Error(*this, "Initiating NAT punchthrough attempt to target %llu failed\n",
+                           static_cast<unsigned long long>(packet.guid));
                 SendToEveryone(kOnFailedToConnect, id);
             }
             else
             {
-                Log::Error(*this, "Receiving NAT punchthrough attempt from target %s failed\n", guid);
+                Log::Error(*this, "Receiving NAT punchthrough attempt from target %llu failed\n",
+                           static_cast<unsigned long long>(packet.guid));
             }
             break;
         default:

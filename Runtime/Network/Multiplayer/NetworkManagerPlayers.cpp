@@ -218,9 +218,7 @@ void NetworkManager::AcceptClient(BitStream& stream, const SystemAddress& addres
     player.slot = AllocatePlayerSlot();
     player.address = address;
     player.relayed = relayed;
-    char guid[32];
-    std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(senderGuid));
-    player.guid = guid;
+    player.guid = GuidText(senderGuid);
     player.viewIDBatches = count;
     m_Players.push_back(player);
     if (relayed)
@@ -268,9 +266,7 @@ void NetworkManager::OnClientInit(Packet& packet)
     server.playerIndex = init.serverPlayer;
     server.slot = 0;
     server.address = packet.systemAddress;
-    char guid[32];
-    std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
-    server.guid = guid;
+    server.guid = GuidText(packet.guid);
     m_Players.push_back(server);
     m_PeerType = kClient;
     m_SendingGroups = kNetworkAllGroups;
