@@ -268,16 +268,8 @@ int NetworkManager::ClientConnect(const std::string& host, uint16_t port, const 
     }
     if (m_UseProxy)
     {
-        if (m_ProxyAddress.binaryAddress == 0)
-            ResolveHostAddress(m_ProxyAddress.binaryAddress, kDefaultProxyHost, nullptr,
-                               "Cannot resolve proxy address, make sure you are connected to the internet before "
-                               "connecting to a server.");
-        if (m_ProxyAddress.binaryAddress == 0 ||
-            !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
-        {
-            Log::Error(*this, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+        if (!ConnectPeerToProxy())
             return -2;
-        }
         Log::Info(*this, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
         SystemAddress server;
         if (server.FromString(host))
@@ -358,8 +350,11 @@ void NetworkManager::SetProxy(bool useProxy, const SystemAddress& address, const
 
 bool NetworkManager::ConnectToProxy()
 {
-    if (!IsServer() || !m_UseProxy)
-        return false;
+    return IsServer() && m_UseProxy && ConnectPeerToProxy();
+}
+
+bool NetworkManager::ConnectPeerToProxy()
+{
     if (m_ProxyAddress.binaryAddress == 0)
         ResolveHostAddress(m_ProxyAddress.binaryAddress, kDefaultProxyHost, nullptr,
                            "Cannot resolve proxy address, make sure you are connected to the internet before "

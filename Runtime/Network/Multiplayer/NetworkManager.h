@@ -331,6 +331,9 @@ private:
     void OnRelayedMessage(Mirel::Net::Packet& packet);
     void OnProxyInitAnswer(Mirel::Net::Packet& packet);
     bool IsFromProxy(const Mirel::Net::Packet& packet) const;
+    // Connects the peer to the proxy, its default host resolved when no address was set; a failure
+    // is logged.
+    bool ConnectPeerToProxy();
     void RemovePlayer(const Mirel::Net::SystemAddress& address);
     int AllocatePlayerSlot();
     void ClearPlayers();
