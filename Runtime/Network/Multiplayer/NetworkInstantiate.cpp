@@ -147,7 +147,9 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
         }
         // Every instantiation is kept for later joiners: one the buffer cannot keep is not made.
         const int index = player->playerIndex;
-        if (index != manager->GetPlayerID() && manager->CountInstantiatedObjects(index) >= kMaxInstantiatedObjectsPerPlayer)
+        if (index != manager->GetPlayerID() &&
+            (manager->CountInstantiatedObjects(index) >= kMaxInstantiatedObjectsPerPlayer ||
+             manager->CountInstantiatedObjects() >= kMaxInstantiatedObjects))
         {
             manager->LogRefusalOnce(
                 *player, kLimitObjects,
@@ -288,5 +290,26 @@ size_t NetworkManager::CountInstantiatedObjects(int playerIndex)
     std::vector<InstanceID>& made = found->second;
     made.erase(std::remove_if(made.begin(), made.end(), [](InstanceID id) { return FindObjectInInstanceIDMap(id) == nullptr; }),
                made.end());
-    return made.size();
+    const size_t count = made.size();
+    // A player with none left has no entry, so that players who come and go leave nothing behind.
+    if (count == 0)
+        m_InstantiatedObjects.erase(found);
+    return count;
+}
+
+size_t NetworkManager::CountInstantiatedObjects()
+{
+    size_t recorded = 0;
+    for (const auto& entry : m_InstantiatedObjects)
+        recorded += entry.second.size();
+    if (recorded < kMaxInstantiatedObjects)
+        return recorded;
+    // Only at the limit are the destroyed ones looked for.
+    size_t live = 0;
+    std::vector<int> players;
+    for (const auto& entry : m_InstantiatedObjects)
+        players.push_back(entry.first);
+    for (const int player : players)
+        live += CountInstantiatedObjects(player);
+    return live;
 }

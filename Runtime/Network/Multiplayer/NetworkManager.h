@@ -121,8 +121,11 @@ public:
     // compact view-id form carries allocated ids below 2^29.
     static constexpr uint32_t kMaxViewIDBatchesPerPlayer = 64;
     static constexpr uint32_t kMaxAllocatedViewIDs = 1u << 29;
-    // Live objects that a player's instantiations made on the server.
+    // Live objects that a player's instantiations made on the server, and all players' together
+    // (a player who left keeps its objects, so joining again does not start afresh): as many as
+    // the buffer keeps calls, since every instantiation is kept there.
     static constexpr size_t kMaxInstantiatedObjectsPerPlayer = 1024;
+    static constexpr size_t kMaxInstantiatedObjects = kMaxBufferedCalls;
     // The rate of a player's costly requests (instantiations, batch requests, buffered calls):
     // this many a second on average, this many at once.
     static constexpr double kRequestsPerSecond = 50.0;
@@ -266,8 +269,9 @@ public:
     };
     BufferUsage GetBufferUsage(int sender) const;
     size_t GetBufferedBytes() const { return m_BufferedBytes; }
-    // The live objects a player's instantiations made on this server.
+    // The live objects a player's instantiations made on this server, and all players' together.
     size_t CountInstantiatedObjects(int playerIndex);
+    size_t CountInstantiatedObjects();
     // Whether that many more batches keep every allocated id within the compact form.
     bool HasViewIDBatchesLeft(uint32_t count) const;
     void SendBufferedRPCs(const PlayerRecord& player);
@@ -380,8 +384,8 @@ private:
     std::list<BufferedRPC> m_RPCBuffer;
     std::map<int, BufferUsage> m_BufferUsage;
     size_t m_BufferedBytes = 0;
-    // The roots of the objects each player's instantiations made here, pruned of the dead ones
-    // when the player reaches its limit.
+    // The roots of the objects each player's instantiations made here, pruned of the dead ones as
+    // the player's are counted and all of them when they reach the limit of all players.
     std::map<int, std::vector<InstanceID>> m_InstantiatedObjects;
     uint32_t m_SendingGroups = 0;
     bool m_NATEnabled = false;

@@ -472,6 +472,46 @@ TEST_F(NetworkHostileRequestTest, APlayersBufferBatchesAndObjectsStayWithinTheir
     EXPECT_EQ(m_Server->GetBufferedBytes(), 0u);
 }
 
+// A player's objects outlive it, and one who joins again is a new player with limits of its own:
+// the live objects all players made stay within what the server keeps for all of them together.
+TEST_F(NetworkHostileRequestTest, PlayersWhoJoinAgainMakeNoMoreLiveObjectsThanAllMayTogether)
+{
+    Join();
+    LogCapture log;
+    const size_t joins = NetworkManager::kMaxInstantiatedObjects / NetworkManager::kMaxInstantiatedObjectsPerPlayer + 1;
+    for (size_t join = 0; join < joins; ++join)
+    {
+        // Rounds of the whole allowance, each pruned of its calls so that the buffer keeps room.
+        for (size_t made = 0; made <= NetworkManager::kMaxInstantiatedObjectsPerPlayer;
+             made += static_cast<size_t>(NetworkManager::kRequestBurst))
+        {
+            s_Now += 2.0;
+            for (int i = 0; i < static_cast<int>(NetworkManager::kRequestBurst); ++i)
+                Instantiate();
+            ASSERT_TRUE(Flush(*m_Client, log));
+            m_Client->RemoveRPCs(-1, NetworkViewID{}, ~0u);
+        }
+        m_Client->Disconnect(0);
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Server->GetPlayerCount() == 0; }));
+        m_Client = &peers.AddClient();
+        m_Managers.push_back(m_Client);
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
+    }
+    EXPECT_EQ(m_Server->GetAllViews().size(), NetworkManager::kMaxInstantiatedObjects);
+    EXPECT_EQ(Count(log.Text(), "live objects by Network.Instantiate as it may"), static_cast<int>(joins));
+
+    // Objects destroyed make room again.
+    const std::vector<NetworkView*> views = m_Server->GetAllViews();
+    for (size_t i = 0; i < 10; ++i)
+        DestroyObjectHighLevel(&views[i]->GetGameObject());
+    s_Now += 2.0;
+    for (int i = 0; i < 20; ++i)
+        Instantiate();
+    ASSERT_TRUE(Flush(*m_Client, log));
+    EXPECT_EQ(m_Server->GetAllViews().size(), NetworkManager::kMaxInstantiatedObjects);
+    EXPECT_EQ(m_Server->CountInstantiatedObjects(), NetworkManager::kMaxInstantiatedObjects);
+}
+
 // A state message as an owner sends it, its values written by the caller.
 template <class Write>
 BitStream StateMessage(const NetworkViewID& viewID, Write write)
