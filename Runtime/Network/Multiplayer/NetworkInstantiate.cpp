@@ -260,6 +260,13 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
             return;
         }
     }
+    else if (manager->FindPlayer(parameters.sender) == nullptr)
+    {
+        // A client's only player is its server; its peer's other connections are no part of the game.
+        manager->LogError("Network.Destroy from %s, which is not this client's server, was refused",
+                          parameters.sender.ToString().c_str());
+        return;
+    }
     uint32_t group = 0;
     if (NetworkView* view = manager->FindView(viewID))
     {

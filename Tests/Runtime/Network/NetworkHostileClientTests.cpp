@@ -28,6 +28,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -354,6 +355,55 @@ TEST_F(NetworkHostileClientTest, AScriptMethodCannotTakeTheNameOfAnEngineCall)
     CallServer(other, "__RPCNetworkDestroy", destroy);
     ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Network.Destroy from player 2") != std::string::npos; }));
     EXPECT_NE(log.Text().find("which it does not own, was refused"), std::string::npos);
+}
+
+// A client destroys a view only when its own server says so: another connection of its peer (here
+// the facilitator's) is no player of its game.
+TEST_F(NetworkHostileClientTest, AClientTakesADestroyOnlyFromItsServer)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    Mirel::Net::Peer facilitator;
+    ASSERT_TRUE(facilitator.Startup(1, 0, "127.0.0.1"));
+    facilitator.SetMaximumIncomingConnections(1);
+    const uint16_t facilitatorPort = facilitator.GetBoundAddress().port;
+    client.SetFacilitatorAddress(SystemAddress{inet_addr("127.0.0.1"), facilitatorPort});
+    ASSERT_TRUE(client.GetPeer()->Connect("127.0.0.1", facilitatorPort, ""));
+    SystemAddress clientAddress;
+    ASSERT_TRUE(peers.RunUntil([&] {
+        while (Mirel::Net::PacketPtr packet = facilitator.Receive())
+        {
+            if (packet->data[0] == Mirel::Net::kIdNewIncomingConnection)
+                clientAddress = packet->systemAddress;
+        }
+        return !clientAddress.IsUnassigned();
+    }));
+    const NetworkViewID id{0, 3, NetworkViewID::kScene};
+    NetworkView& view = MakeView(client, "onClient", id);
+    const auto listed = [&] {
+        const std::vector<NetworkView*>& views = client.GetSynchronizedViews();
+        return std::find(views.begin(), views.end(), &view) != views.end();
+    };
+    BitStream destroy;
+    NetworkViewID::Write(id, destroy);
+    LogCapture log;
+
+    ASSERT_TRUE(facilitator.RPC("__RPCNetworkDestroy", destroy, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                clientAddress, false, nullptr));
+    const uint8_t flush[] = {200};
+    ASSERT_TRUE(facilitator.Send(flush, sizeof(flush), Priority::kHigh, Reliability::kReliableOrdered, 0, clientAddress,
+                                 false));
+    ASSERT_TRUE(peers.RunUntil([&] {
+        facilitator.Receive();
+        return log.Text().find("Unhandled message 200") != std::string::npos;
+    }));
+    EXPECT_TRUE(listed());
+
+    // The server's destroy still takes the view.
+    ASSERT_TRUE(server.GetPeer()->RPC("__RPCNetworkDestroy", destroy, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                      server.GetPlayerAddress(client.GetPlayerID()), false, nullptr));
+    ASSERT_TRUE(peers.RunUntil([&] { return !listed(); }));
 }
 
 // A client's costly requests: instantiations (each kept for later joiners) and view-id batches.
