@@ -25,7 +25,6 @@
 #include <utility>
 
 using Mirel::Net::BitStream;
-using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
 using Mirel::Net::SystemAddress;
 
