@@ -27,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -270,6 +273,66 @@ TEST_F(NetworkHostileClientTest, AStrangersDatagramIsNoConnectionEventForAClient
     ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Unhandled message 131") != std::string::npos; }));
     EXPECT_EQ(server.GetPlayerCount(), 1);
     EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 2u);
+}
+
+// A datagram socket of the test's own on 127.0.0.1, for bytes no peer of ours would send.
+class RawSocket
+{
+public:
+    RawSocket()
+    {
+        m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = inet_addr("127.0.0.1");
+        if (m_Socket >= 0)
+            bind(m_Socket, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
+    }
+    ~RawSocket()
+    {
+        if (m_Socket >= 0)
+            close(m_Socket);
+    }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+
+    bool SendTo(uint16_t port, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = inet_addr("127.0.0.1");
+        to.sin_port = htons(port);
+        return sendto(m_Socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+private:
+    int m_Socket = -1;
+};
+
+// An internal connect takes the first pong that answers its pings: one from an address it never
+// pinged is nobody's answer, and the client neither connects there nor hands over its password.
+TEST_F(NetworkHostileClientTest, AnInternalConnectTakesNoPongFromAnAddressItDidNotPing)
+{
+    // A peer that takes no connections answers no ping.
+    Mirel::Net::Peer silent;
+    ASSERT_TRUE(silent.Startup(1, 0, "127.0.0.1"));
+    NetworkManager& client = peers.AddIdle();
+    ASSERT_TRUE(client.ConnectInternally({"127.0.0.1"}, silent.GetBoundAddress().port, "secret"));
+    const uint16_t port = client.GetPeer()->GetBoundAddress().port;
+    LogCapture log;
+
+    // The datagram header, the pong kind and the eight bytes of a ping's time, then a raw datagram.
+    RawSocket stranger;
+    ASSERT_TRUE(stranger.SendTo(port, {0x4F, 0xFF, 'M', 'n', 2, 0, 0, 0, 0, 0, 0, 0, 1}));
+    ASSERT_TRUE(stranger.SendTo(port, {0x4F, 0xFF, 'M', 'n', 3, 200}));
+    ASSERT_TRUE(peers.RunUntil([&] {
+        silent.Receive();
+        return log.Text().find("Unhandled message 200") != std::string::npos;
+    }));
+    EXPECT_EQ(log.Text().find("Received pong"), std::string::npos);
+    EXPECT_TRUE(client.IsInternalConnectPending());
+    EXPECT_EQ(client.GetPeer()->GetConnectionCount(), 0u);
 }
 
 // A plain peer connected to the server that never asked to join.
