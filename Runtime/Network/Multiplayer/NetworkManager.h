@@ -319,8 +319,6 @@ public:
     static NetworkManager* FromParameters(const Mirel::Net::RpcParameters& parameters);
 
 private:
-    friend struct NetworkManagerLog;
-
     void Dispatch(Mirel::Net::Packet& packet, uint8_t id);
     void OnConnectionAccepted(const Mirel::Net::SystemAddress& sender);
     void OnConnectionFailure(uint8_t id, const Mirel::Net::SystemAddress& sender);

@@ -2,14 +2,11 @@
 #include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
-#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
 
 using Mirel::Net::BitStream;
 using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
 using Mirel::Net::RpcParameters;
-
-using Log = NetworkManagerLog;
 
 void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
 {
@@ -19,7 +16,7 @@ void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
     PlayerRecord* record = manager->FindPlayer(parameters.sender);
     if (record == nullptr)
     {
-        Log::Error(*manager, "Failed to send RPC batch to because he is not in the player list!");
+        manager->LogError("Failed to send RPC batch to because he is not in the player list!");
         return;
     }
     const int player = record->playerIndex;
@@ -43,10 +40,10 @@ void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
     answer.WriteUInt32(batch);
     if (manager->m_Peer->RPC("__RPCReceiveViewIDBatch", answer, Priority::kHigh, Reliability::kReliableOrdered, 0,
                              parameters.sender, false, nullptr))
-        Log::Full(*manager, "Sent batch %d of size %d to %d\n", static_cast<int>(batch),
-                  static_cast<int>(manager->m_ViewIDAllocator.GetBatchSize()), player);
+        manager->LogFull("Sent batch %d of size %d to %d\n", static_cast<int>(batch),
+                         static_cast<int>(manager->m_ViewIDAllocator.GetBatchSize()), player);
     else
-        Log::Error(*manager, "Failed to send RPC batch to client!");
+        manager->LogError("Failed to send RPC batch to client!");
 }
 
 void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
@@ -59,7 +56,7 @@ void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
     // Batches come to a client from its own server; a server hands them out and takes none.
     if (!manager->IsClient() || !stream.ReadUInt32(batch) || parameters.sender != manager->m_ServerAddress)
     {
-        Log::Error(*manager, "Failed receiving RPC batch index");
+        manager->LogError("Failed receiving RPC batch index");
         return;
     }
     manager->m_ViewIDAllocator.FeedAvailableBatchOnClient(batch);
