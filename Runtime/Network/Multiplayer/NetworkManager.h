@@ -212,6 +212,7 @@ public:
     int GetPlayerSlotCount() const { return static_cast<int>(m_PlayerSlots.size()); }
     int GetPlayerIndex(const Mirel::Net::SystemAddress& address) const;
     PlayerRecord* FindPlayer(const Mirel::Net::SystemAddress& address);
+    const PlayerRecord* FindPlayer(const Mirel::Net::SystemAddress& address) const;
     PlayerRecord* FindPlayer(int playerIndex);
     const PlayerRecord* FindPlayer(int playerIndex) const;
     bool IsReceivingEnabled(const Mirel::Net::SystemAddress& address, uint32_t group) const;

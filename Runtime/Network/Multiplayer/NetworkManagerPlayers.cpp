@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using Mirel::Net::BitStream;
 using Mirel::Net::Packet;
@@ -17,42 +18,29 @@ using Mirel::Net::SystemAddress;
 
 SystemAddress NetworkManager::GetPlayerAddress(int playerIndex) const
 {
-    for (const PlayerRecord& player : m_Players)
-    {
-        if (player.playerIndex == playerIndex)
-            return player.address;
-    }
-    return SystemAddress{};
+    const PlayerRecord* player = FindPlayer(playerIndex);
+    return player != nullptr ? player->address : SystemAddress{};
 }
 
 int NetworkManager::GetPlayerIndex(const SystemAddress& address) const
 {
+    const PlayerRecord* player = FindPlayer(address);
+    return player != nullptr ? player->playerIndex : -1;
+}
+
+const NetworkManager::PlayerRecord* NetworkManager::FindPlayer(const SystemAddress& address) const
+{
     for (const PlayerRecord& player : m_Players)
     {
         if (player.address == address)
-            return player.playerIndex;
+            return &player;
     }
-    return -1;
+    return nullptr;
 }
 
 NetworkManager::PlayerRecord* NetworkManager::FindPlayer(const SystemAddress& address)
 {
-    for (PlayerRecord& player : m_Players)
-    {
-        if (player.address == address)
-            return &player;
-    }
-    return nullptr;
-}
-
-NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex)
-{
-    for (PlayerRecord& player : m_Players)
-    {
-        if (player.playerIndex == playerIndex)
-            return &player;
-    }
-    return nullptr;
+    return const_cast<PlayerRecord*>(std::as_const(*this).FindPlayer(address));
 }
 
 const NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex) const
@@ -63,6 +51,11 @@ const NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex) 
             return &player;
     }
     return nullptr;
+}
+
+NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex)
+{
+    return const_cast<PlayerRecord*>(std::as_const(*this).FindPlayer(playerIndex));
 }
 
 namespace
@@ -133,21 +126,14 @@ core::string NetworkPlayer::GetLocalGUID(const NetworkManager& manager)
 
 bool NetworkManager::IsReceivingEnabled(const SystemAddress& address, uint32_t group) const
 {
-    for (const PlayerRecord& player : m_Players)
-    {
-        if (player.address == address)
-            return group < 32 && (player.receivingGroups & (1u << group)) != 0;
-    }
-    return false;
+    const PlayerRecord* player = FindPlayer(address);
+    return player != nullptr && group < 32 && (player->receivingGroups & (1u << group)) != 0;
 }
 
 bool NetworkManager::IsSendingEnabled(const SystemAddress& address, uint32_t group) const
 {
-    for (const PlayerRecord& player : m_Players)
-    {
-        if (player.address == address)
-            return group < 32 && (player.sendingGroups & (1u << group)) != 0;
-    }
+    if (const PlayerRecord* player = FindPlayer(address))
+        return group < 32 && (player->sendingGroups & (1u << group)) != 0;
     LogInfo("NetworkPlayer instance not found for address %s, probably not connected", address.ToString().c_str());
     return false;
 }
