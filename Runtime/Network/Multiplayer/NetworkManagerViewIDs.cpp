@@ -53,15 +53,17 @@ void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
         return;
     BitStream stream(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
     uint32_t batch = 0;
-    // Batches come to a client from its own server; a server hands them out and takes none.
-    if (!manager->IsClient() || !stream.ReadUInt32(batch) || parameters.sender != manager->m_ServerAddress)
+    // Batches come to a client from its own server, one for each it asked for; a server hands them
+    // out and takes none.
+    const uint32_t requested = manager->m_ViewIDAllocator.GetBatchesRequested();
+    if (!manager->IsClient() || !stream.ReadUInt32(batch) || parameters.sender != manager->m_ServerAddress ||
+        requested == 0)
     {
         manager->LogError("Failed receiving RPC batch index");
         return;
     }
     manager->m_ViewIDAllocator.FeedAvailableBatchOnClient(batch);
-    const uint32_t requested = manager->m_ViewIDAllocator.GetBatchesRequested();
-    manager->m_ViewIDAllocator.SetBatchesRequested(requested > 0 ? requested - 1 : 0);
+    manager->m_ViewIDAllocator.SetBatchesRequested(requested - 1);
 }
 
 bool NetworkManager::HasViewIDBatchesLeft(uint32_t count) const

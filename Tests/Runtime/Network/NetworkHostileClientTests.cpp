@@ -469,6 +469,38 @@ TEST_F(NetworkHostileClientTest, AClientTakesADestroyOnlyFromItsServer)
     ASSERT_TRUE(peers.RunUntil([&] { return !listed(); }));
 }
 
+// A server hands a client a batch only as the answer to its request: one nobody asked for is
+// neither kept nor counted, however many come.
+TEST_F(NetworkHostileClientTest, AClientKeepsOnlyTheViewIDBatchesItAskedFor)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    const std::vector<uint32_t> first = client.GetViewIDAllocator().GetReceivedBatches();
+    const SystemAddress clientAddress = server.GetPlayerAddress(client.GetPlayerID());
+    const auto offer = [&](uint32_t index) {
+        BitStream batch;
+        batch.WriteUInt32(index);
+        ASSERT_TRUE(server.GetPeer()->RPC("__RPCReceiveViewIDBatch", batch, Priority::kHigh,
+                                          Reliability::kReliableOrdered, 0, clientAddress, false, nullptr));
+    };
+    LogCapture log;
+    for (uint32_t index = 100; index < 110; ++index)
+        offer(index);
+    ASSERT_TRUE(peers.RunUntil([&] { return Count(log.Text(), "Failed receiving RPC batch index") == 10; }));
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches(), first);
+
+    // Asked for one, it takes one.
+    client.GetViewIDAllocator().SetBatchesRequested(1);
+    offer(7);
+    offer(8);
+    ASSERT_TRUE(peers.RunUntil([&] { return Count(log.Text(), "Failed receiving RPC batch index") == 11; }));
+    std::vector<uint32_t> expected = first;
+    expected.push_back(7);
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches(), expected);
+    EXPECT_EQ(client.GetViewIDAllocator().GetBatchesRequested(), 0u);
+}
+
 // A client's costly requests: instantiations (each kept for later joiners) and view-id batches.
 class NetworkHostileRequestTest : public NetworkHostileClientTest
 {
