@@ -230,6 +230,7 @@ void Peer::Shutdown(uint32_t blockMs)
     m_Queue.clear();
     m_Ready.clear();
     m_Pongs.clear();
+    m_Pings.clear();
 }
 
 void Peer::Forget(const SystemAddress& address)
@@ -699,11 +700,17 @@ bool Peer::Ping(const std::string& host, uint16_t port)
     ENetAddress address{};
     if (!ResolveAddress(host, port, address))
         return false;
+    const SystemAddress pinged = FromEnet(address);
     BitStream ping;
     ping.WriteBytes(kDatagramMagic, sizeof(kDatagramMagic));
     ping.WriteUInt8(kDatagramPing);
     ping.WriteUInt64(GetTimeMs());
-    return SendDatagram(FromEnet(address), ping.GetData(), ping.GetNumberOfBytesUsed());
+    if (!SendDatagram(pinged, ping.GetData(), ping.GetNumberOfBytesUsed()))
+        return false;
+    if (m_Pings.size() >= kOutstandingPings)
+        m_Pings.pop_front();
+    m_Pings.push_back(pinged);
+    return true;
 }
 
 bool Peer::SendRaw(const std::string& host, uint16_t port, const uint8_t* data, size_t length)
@@ -735,7 +742,7 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
                 SendDatagram(from, pong.data(), pong.size());
             }
         }
-        else
+        else if (TakePong(from))
         {
             PacketPtr packet = TakePacket();
             packet->data.resize(1 + length - kHeader);
@@ -757,6 +764,17 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
     }
     // Ours in any case: the transport must not take it for one of its own.
     return 1;
+}
+
+bool Peer::TakePong(const SystemAddress& from)
+{
+    // Anyone may send a pong: only one from where a ping of ours went answers it, each ping once.
+    const auto answered =
+        std::find_if(m_Pings.begin(), m_Pings.end(), [&](const SystemAddress& pinged) { return pinged == from; });
+    if (answered == m_Pings.end())
+        return false;
+    m_Pings.erase(answered);
+    return true;
 }
 
 bool Peer::AllowPong(const SystemAddress& to)

@@ -214,8 +214,10 @@ public:
     void PushPacket(const uint8_t* data, size_t length, const SystemAddress& address, Guid guid);
 
     // Sends an unconnected ping. A host answers with a pong only while it takes incoming
-    // connections, at most a few a second to one address.
+    // connections, at most a few a second to one address. A pong is taken only as the answer to
+    // one of the last kOutstandingPings pings, from the address that ping went to.
     bool Ping(const std::string& host, uint16_t port);
+    static constexpr size_t kOutstandingPings = 64;
     // One datagram outside any connection; the other side receives its bytes as a packet.
     bool SendRaw(const std::string& host, uint16_t port, const uint8_t* data, size_t length);
 
@@ -261,6 +263,8 @@ private:
     void ServiceHost();
     void ResetSilentConnections();
     bool AllowPong(const SystemAddress& to);
+    // Whether a pong from the address answers an outstanding ping, which it then settles.
+    bool TakePong(const SystemAddress& from);
     void Queue(uint8_t id, const SystemAddress& address, Guid guid);
     void OnConnect(_ENetPeer* peer);
     void OnDisconnect(_ENetPeer* peer, uint32_t data);
@@ -296,6 +300,8 @@ private:
     uint32_t m_HelloDeadlineMs = kDefaultHelloDeadlineMs;
     // Answered pings by address (port ignored), trimmed as windows pass.
     std::map<uint32_t, PongAllowance> m_Pongs;
+    // Where this side's pings still waiting for their pong went, oldest first.
+    std::deque<SystemAddress> m_Pings;
     Guid m_Guid = 0;
     Connection* m_LastSend = nullptr;
     SystemAddress m_LastSendAddress;

@@ -2,7 +2,8 @@
 // datagrams sent it, and checks after each one what no peer's message may change: the server stays
 // a server with no server address of its own, it has no more players than connections, its two
 // players keep their indices and addresses, the owners of their views and of the scene's stay
-// theirs, and its buffer of calls and its batches stay within their limits.
+// theirs, and its buffer of calls, its batches and the objects its players made stay within their
+// limits.
 //
 // The input is a run of records: a sender byte (low two bits: 0 the first player's connection, 1
 // the second's, 2 a datagram from an address that never connected, 3 a datagram from the first
@@ -138,6 +139,7 @@ void RequireInvariants()
     fuzz::Require(server.GetViewIDAllocator().GetReceivedBatches().empty());
     fuzz::Require(server.GetRPCBuffer().size() <= NetworkManager::kMaxBufferedCalls);
     fuzz::Require(server.GetBufferedBytes() <= NetworkManager::kMaxBufferedBytes);
+    fuzz::Require(server.CountInstantiatedObjects() <= NetworkManager::kMaxInstantiatedObjects);
 }
 } // namespace
 

@@ -20,7 +20,6 @@ using Mirel::Net::DatabaseCellUpdate;
 using Mirel::Net::Packet;
 using Mirel::Net::PacketPtr;
 using Mirel::Net::Peer;
-using Mirel::Net::Priority;
 using Mirel::Net::SystemAddress;
 
 namespace

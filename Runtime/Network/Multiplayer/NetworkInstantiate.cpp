@@ -12,11 +12,11 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/Multiplayer/NetworkManager.h"
 #include "Runtime/Network/Multiplayer/NetworkMessages.h"
+#include "Runtime/Network/Multiplayer/NetworkUtility.h"
 #include "Runtime/Network/Multiplayer/NetworkView.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 using Mirel::Net::BitStream;
@@ -85,16 +85,7 @@ static_assert(sizeof(NetworkViewID) * InstantiateRecord::kStackViewIDs < 2000);
 // Where a call places its copy: a finite position and a finite rotation of some length.
 bool HasUsablePlacement(const InstantiateRPCArguments& arguments)
 {
-    bool finite = true;
-    for (const float value : arguments.position)
-        finite = finite && std::isfinite(value);
-    bool length = false;
-    for (const float value : arguments.rotation)
-    {
-        finite = finite && std::isfinite(value);
-        length = length || value != 0.0f;
-    }
-    return finite && length;
+    return AllFinite(arguments.position, 3) && IsUsableRotation(arguments.rotation);
 }
 
 // The views made here register with the manager that made them, whichever holds the global slot.
@@ -121,7 +112,7 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
         return;
     BitStream stream = ParametersOf(parameters);
     uint32_t group = 0;
-    const PlayerRecord* player = manager->FindPlayer(parameters.sender);
+    PlayerRecord* player = manager->FindPlayer(parameters.sender);
     if (!stream.ReadUInt32(group) || player == nullptr || group >= 32 || (player->receivingGroups & (1u << group)) == 0)
     {
         manager->LogInfo("Network.Instantiate was ignored since the group of the network view is disabled.");
@@ -156,12 +147,14 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
         }
         // Every instantiation is kept for later joiners: one the buffer cannot keep is not made.
         const int index = player->playerIndex;
-        PlayerRecord& sender = *manager->FindPlayer(index);
-        if (index != manager->GetPlayerID() && manager->CountInstantiatedObjects(index) >= kMaxInstantiatedObjectsPerPlayer)
+        if (index != manager->GetPlayerID() &&
+            (manager->CountInstantiatedObjects(index) >= kMaxInstantiatedObjectsPerPlayer ||
+             manager->CountInstantiatedObjects() >= kMaxInstantiatedObjects))
         {
-            manager->LogRefusalOnce(sender, kLimitObjects,
-                                    "Player %d has made as many live objects by Network.Instantiate as it may; further ones are refused",
-                                    index);
+            manager->LogRefusalOnce(
+                *player, kLimitObjects,
+                "Player %d has made as many live objects by Network.Instantiate as it may; further ones are refused",
+                index);
             return;
         }
         if (!manager->AdmitBufferedCall(parameters.sender, stream.GetNumberOfBytesUsed(), "__RPCNetworkInstantiate"))
@@ -267,6 +260,13 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
             return;
         }
     }
+    else if (manager->FindPlayer(parameters.sender) == nullptr)
+    {
+        // A client's only player is its server; its peer's other connections are no part of the game.
+        manager->LogError("Network.Destroy from %s, which is not this client's server, was refused",
+                          parameters.sender.ToString().c_str());
+        return;
+    }
     uint32_t group = 0;
     if (NetworkView* view = manager->FindView(viewID))
     {
@@ -297,5 +297,26 @@ size_t NetworkManager::CountInstantiatedObjects(int playerIndex)
     std::vector<InstanceID>& made = found->second;
     made.erase(std::remove_if(made.begin(), made.end(), [](InstanceID id) { return FindObjectInInstanceIDMap(id) == nullptr; }),
                made.end());
-    return made.size();
+    const size_t count = made.size();
+    // A player with none left has no entry, so that players who come and go leave nothing behind.
+    if (count == 0)
+        m_InstantiatedObjects.erase(found);
+    return count;
+}
+
+size_t NetworkManager::CountInstantiatedObjects()
+{
+    size_t recorded = 0;
+    for (const auto& entry : m_InstantiatedObjects)
+        recorded += entry.second.size();
+    if (recorded < kMaxInstantiatedObjects)
+        return recorded;
+    // Only at the limit are the destroyed ones looked for.
+    size_t live = 0;
+    std::vector<int> players;
+    for (const auto& entry : m_InstantiatedObjects)
+        players.push_back(entry.first);
+    for (const int player : players)
+        live += CountInstantiatedObjects(player);
+    return live;
 }

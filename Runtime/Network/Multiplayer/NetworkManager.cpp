@@ -10,7 +10,6 @@
 #include "Runtime/Network/Multiplayer/ConnectionTester.h"
 #include "Runtime/Network/Multiplayer/MasterServerInterface.h"
 #include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
-#include "Runtime/Network/Multiplayer/NetworkMessages.h"
 #include "Runtime/Network/Multiplayer/NetworkUtility.h"
 #include "Runtime/Network/Multiplayer/NetworkView.h"
 #include "Runtime/Serialize/TransferOptions.h"
@@ -18,11 +17,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <utility>
 
 using Mirel::Net::BitStream;
-using Mirel::Net::Packet;
-using Mirel::Net::PacketPtr;
 using Mirel::Net::Peer;
 using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
@@ -58,30 +54,6 @@ void LogAtLevel(int32_t debugLevel, int32_t minimum, uint32_t mode, const char* 
 }
 } // namespace
 
-void NetworkManagerLog::Error(const NetworkManager& manager, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    LogAtLevel(manager.m_DebugLevel, 0, kLogError, format, args);
-    va_end(args);
-}
-
-void NetworkManagerLog::Info(const NetworkManager& manager, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    LogAtLevel(manager.m_DebugLevel, 1, kLogLog, format, args);
-    va_end(args);
-}
-
-void NetworkManagerLog::Full(const NetworkManager& manager, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    LogAtLevel(manager.m_DebugLevel, 2, kLogLog, format, args);
-    va_end(args);
-}
-
 void NetworkManagerLog::Plain(const char* format, ...)
 {
     va_list args;
@@ -98,8 +70,6 @@ std::string NetworkManagerLog::Format(const char* format, ...)
     va_end(args);
     return text;
 }
-
-using Log = NetworkManagerLog;
 
 template <class TransferFunction>
 void NetworkManager::Transfer(TransferFunction& transfer)
@@ -272,17 +242,9 @@ int NetworkManager::ClientConnect(const std::string& host, uint16_t port, const 
     }
     if (m_UseProxy)
     {
-        if (m_ProxyAddress.binaryAddress == 0)
-            ResolveHostAddress(m_ProxyAddress.binaryAddress, kDefaultProxyHost, nullptr,
-                               "Cannot resolve proxy address, make sure you are connected to the internet before "
-                               "connecting to a server.");
-        if (m_ProxyAddress.binaryAddress == 0 ||
-            !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
-        {
-            Log::Error(*this, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+        if (!ConnectPeerToProxy())
             return -2;
-        }
-        Log::Info(*this, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        LogInfo("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
         SystemAddress server;
         if (server.FromString(host))
         {
@@ -296,13 +258,13 @@ int NetworkManager::ClientConnect(const std::string& host, uint16_t port, const 
     {
         if (!m_Peer->Connect(host, port, password))
         {
-            Log::Error(*this, "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                              "existing connections.");
+            LogError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                     "existing connections.");
             return -3;
         }
         m_ServerPassword = password;
     }
-    Log::Info(*this, "Running as client. No player ID set yet.");
+    LogInfo("Running as client. No player ID set yet.");
     return 0;
 }
 
@@ -322,7 +284,7 @@ bool NetworkManager::ConnectToFacilitator()
     m_NATEnabled = true;
     if (!m_Peer->Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
     {
-        Log::Error(*this, "Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        LogError("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
         return false;
     }
     return true;
@@ -362,8 +324,11 @@ void NetworkManager::SetProxy(bool useProxy, const SystemAddress& address, const
 
 bool NetworkManager::ConnectToProxy()
 {
-    if (!IsServer() || !m_UseProxy)
-        return false;
+    return IsServer() && m_UseProxy && ConnectPeerToProxy();
+}
+
+bool NetworkManager::ConnectPeerToProxy()
+{
     if (m_ProxyAddress.binaryAddress == 0)
         ResolveHostAddress(m_ProxyAddress.binaryAddress, kDefaultProxyHost, nullptr,
                            "Cannot resolve proxy address, make sure you are connected to the internet before "
@@ -371,7 +336,7 @@ bool NetworkManager::ConnectToProxy()
     if (m_ProxyAddress.binaryAddress == 0 ||
         !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
     {
-        Log::Error(*this, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+        LogError("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
         return false;
     }
     return true;
@@ -433,7 +398,7 @@ void NetworkManager::SetFacilitatorAddress(const SystemAddress& address)
     m_FacilitatorAddress = address;
     m_NatClient.SetFacilitator(address);
     if (wasConnected && !m_Peer->Connect(address.ToString(false), address.port, ""))
-        Log::Error(*this, "Internal problem connecting to new facilitator address");
+        LogError("Internal problem connecting to new facilitator address");
 }
 
 bool NetworkManager::SendReliable(const BitStream& stream, const SystemAddress& address)

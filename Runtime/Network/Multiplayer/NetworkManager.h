@@ -121,8 +121,11 @@ public:
     // compact view-id form carries allocated ids below 2^29.
     static constexpr uint32_t kMaxViewIDBatchesPerPlayer = 64;
     static constexpr uint32_t kMaxAllocatedViewIDs = 1u << 29;
-    // Live objects that a player's instantiations made on the server.
+    // Live objects that a player's instantiations made on the server, and all players' together
+    // (a player who left keeps its objects, so joining again does not start afresh): as many as
+    // the buffer keeps calls, since every instantiation is kept there.
     static constexpr size_t kMaxInstantiatedObjectsPerPlayer = 1024;
+    static constexpr size_t kMaxInstantiatedObjects = kMaxBufferedCalls;
     // The rate of a player's costly requests (instantiations, batch requests, buffered calls):
     // this many a second on average, this many at once.
     static constexpr double kRequestsPerSecond = 50.0;
@@ -209,6 +212,7 @@ public:
     int GetPlayerSlotCount() const { return static_cast<int>(m_PlayerSlots.size()); }
     int GetPlayerIndex(const Mirel::Net::SystemAddress& address) const;
     PlayerRecord* FindPlayer(const Mirel::Net::SystemAddress& address);
+    const PlayerRecord* FindPlayer(const Mirel::Net::SystemAddress& address) const;
     PlayerRecord* FindPlayer(int playerIndex);
     const PlayerRecord* FindPlayer(int playerIndex) const;
     bool IsReceivingEnabled(const Mirel::Net::SystemAddress& address, uint32_t group) const;
@@ -266,8 +270,9 @@ public:
     };
     BufferUsage GetBufferUsage(int sender) const;
     size_t GetBufferedBytes() const { return m_BufferedBytes; }
-    // The live objects a player's instantiations made on this server.
+    // The live objects a player's instantiations made on this server, and all players' together.
     size_t CountInstantiatedObjects(int playerIndex);
+    size_t CountInstantiatedObjects();
     // Whether that many more batches keep every allocated id within the compact form.
     bool HasViewIDBatchesLeft(uint32_t count) const;
     void SendBufferedRPCs(const PlayerRecord& player);
@@ -315,8 +320,6 @@ public:
     static NetworkManager* FromParameters(const Mirel::Net::RpcParameters& parameters);
 
 private:
-    friend struct NetworkManagerLog;
-
     void Dispatch(Mirel::Net::Packet& packet, uint8_t id);
     void OnConnectionAccepted(const Mirel::Net::SystemAddress& sender);
     void OnConnectionFailure(uint8_t id, const Mirel::Net::SystemAddress& sender);
@@ -331,6 +334,9 @@ private:
     void OnRelayedMessage(Mirel::Net::Packet& packet);
     void OnProxyInitAnswer(Mirel::Net::Packet& packet);
     bool IsFromProxy(const Mirel::Net::Packet& packet) const;
+    // Connects the peer to the proxy, its default host resolved when no address was set; a failure
+    // is logged.
+    bool ConnectPeerToProxy();
     void RemovePlayer(const Mirel::Net::SystemAddress& address);
     int AllocatePlayerSlot();
     void ClearPlayers();
@@ -377,8 +383,8 @@ private:
     std::list<BufferedRPC> m_RPCBuffer;
     std::map<int, BufferUsage> m_BufferUsage;
     size_t m_BufferedBytes = 0;
-    // The roots of the objects each player's instantiations made here, pruned of the dead ones
-    // when the player reaches its limit.
+    // The roots of the objects each player's instantiations made here, pruned of the dead ones as
+    // the player's are counted and all of them when they reach the limit of all players.
     std::map<int, std::vector<InstanceID>> m_InstantiatedObjects;
     uint32_t m_SendingGroups = 0;
     bool m_NATEnabled = false;

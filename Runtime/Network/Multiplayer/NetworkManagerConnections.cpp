@@ -10,15 +10,9 @@
 #include "Runtime/Network/Multiplayer/NetworkMessages.h"
 #include "Runtime/Network/Multiplayer/NetworkView.h"
 
-#include <cstdio>
-
 using Mirel::Net::BitStream;
 using Mirel::Net::Packet;
 using Mirel::Net::PacketPtr;
-using Mirel::Net::Peer;
-using Mirel::Net::Priority;
-using Mirel::Net::Reliability;
-using Mirel::Net::RpcParameters;
 using Mirel::Net::SystemAddress;
 
 using Log = NetworkManagerLog;
@@ -31,7 +25,7 @@ void NetworkManager::ManagerHookB()
     if (m_InternalConnectPending && NetworkWallClock() - m_InternalConnectStart >= 6.0)
     {
         m_InternalConnectPending = false;
-        Log::Error(*this, "Unable to connect internally to NAT target(s), no response.");
+        LogError("Unable to connect internally to NAT target(s), no response.");
         SendToEveryone(kOnFailedToConnect, -5);
     }
     if (m_ConnectionTester != nullptr)
@@ -86,7 +80,7 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
         ((id == Mirel::Net::kIdNatTargetNotConnected || id == Mirel::Net::kIdNatConnectionToTargetLost) &&
          !fromFacilitator))
     {
-        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
+        LogError("Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
         return;
     }
     switch (id)
@@ -96,7 +90,7 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
         {
             const std::string error = m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), sender);
             if (!error.empty())
-                Log::Error(*this, "%s", error.c_str());
+                LogError("%s", error.c_str());
             break;
         }
         case Mirel::Net::kIdConnectionAccepted: OnConnectionAccepted(sender); break;
@@ -109,7 +103,7 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
         case Mirel::Net::kIdNewIncomingConnection: OnNewIncomingConnection(sender); break;
         case Mirel::Net::kIdDisconnectionNotification:
         case Mirel::Net::kIdConnectionLost: OnDisconnection(id, sender); break;
-        case 26: Log::Error(*this, "A packet has been tampered with in transit."); break;
+        case 26: LogError("A packet has been tampered with in transit."); break;
         case Mirel::Net::kIdPong:
             Log::Plain("Received pong from %s", sender.ToString().c_str());
             if (m_InternalConnectPending)
@@ -136,7 +130,7 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
         case kNetworkMessageClientInitRequest: OnClientInitRequest(packet); break;
         default:
             // NAT punch-through results and the proxy's messages are not handled by this peer.
-            Log::Error(*this, "Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
+            LogError("Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
             break;
     }
 }
@@ -145,12 +139,11 @@ void NetworkManager::OnConnectionAccepted(const SystemAddress& sender)
 {
     if (sender == m_FacilitatorAddress)
     {
-        Log::Info(*this, "Connected to facilitator at %s\n", sender.ToString().c_str());
+        LogInfo("Connected to facilitator at %s\n", sender.ToString().c_str());
         if (m_NATEnabled && !IsServer())
         {
-            char guid[32];
-            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(m_NATTargetGuid));
-            Log::Info(*this, "Doing NAT punch through to %s using %s\n", guid, sender.ToString().c_str());
+            LogInfo("Doing NAT punch through to %llu using %s\n", static_cast<unsigned long long>(m_NATTargetGuid),
+                    sender.ToString().c_str());
             m_NatClient.OpenNAT(m_NATTargetGuid, sender);
         }
         return;
@@ -159,21 +152,21 @@ void NetworkManager::OnConnectionAccepted(const SystemAddress& sender)
     {
         if (!m_UseProxy)
         {
-            Log::Error(*this, "Connected to proxy server but proxy support not enabled.");
+            LogError("Connected to proxy server but proxy support not enabled.");
             return;
         }
         BitStream request;
         WriteProxyInitRequest(request);
         if (SendReliable(request, sender))
-            Log::Info(*this, "Sending init req. to proxy server at %s", sender.ToString().c_str());
+            LogInfo("Sending init req. to proxy server at %s", sender.ToString().c_str());
         else
-            Log::Error(*this, "Failed to send server init to proxy server.");
+            LogError("Failed to send server init to proxy server.");
         return;
     }
     // A server opens connections to its services only; it never takes another peer for its server.
     if (IsServer())
     {
-        Log::Info(*this, "Connected to %s, which is none of this server's services", sender.ToString().c_str());
+        LogInfo("Connected to %s, which is none of this server's services", sender.ToString().c_str());
         return;
     }
     bool sent = false;
@@ -186,7 +179,7 @@ void NetworkManager::OnConnectionAccepted(const SystemAddress& sender)
         BitStream request;
         WriteProxyClientInitRequest(request, init);
         sent = SendReliable(request, m_ProxyAddress);
-        Log::Info(*this, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+        LogInfo("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
     }
     else
     {
@@ -196,8 +189,8 @@ void NetworkManager::OnConnectionAccepted(const SystemAddress& sender)
         sent = SendReliable(request, sender);
     }
     if (!sent)
-        Log::Error(*this, "Failed to send client init to server.");
-    Log::Info(*this, "Connected to %s\n", sender.ToString().c_str());
+        LogError("Failed to send client init to server.");
+    LogInfo("Connected to %s\n", sender.ToString().c_str());
 }
 
 void NetworkManager::OnNatResult(Packet& packet, uint8_t id)
@@ -206,51 +199,50 @@ void NetworkManager::OnNatResult(Packet& packet, uint8_t id)
     // to be one proves nothing.
     if (packet.datagram)
     {
-        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        LogError("Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());
     NatResultMessage result;
     const bool read = ReadNatResult(stream, result);
     const std::string senderText = packet.systemAddress.ToString();
-    char guid[32];
     switch (id)
     {
         case Mirel::Net::kIdNatTargetNotConnected:
-            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(result.targetGuid));
-            Log::Error(*this, "NAT target %s not connected to NAT facilitator %s\n", guid, senderText.c_str());
+            LogError("NAT target %llu not connected to NAT facilitator %s\n",
+                     static_cast<unsigned long long>(result.targetGuid), senderText.c_str());
             SendToEveryone(kOnFailedToConnect, id);
             break;
         case Mirel::Net::kIdNatConnectionToTargetLost:
-            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(result.targetGuid));
-            Log::Error(*this, "Connection to target %s lost\n", guid);
+            LogError("Connection to target %llu lost\n", static_cast<unsigned long long>(result.targetGuid));
             SendToEveryone(kOnFailedToConnect, id);
             break;
         case Mirel::Net::kIdNatPunchthroughFailed:
-            std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
             // A missing flag counts as an attempt of the other side.
             if (read && result.initiatedHere)
             {
-                Log::Error(*this, "Initiating NAT punchthrough attempt to target %s failed\n", guid);
+                LogError("Initiating NAT punchthrough attempt to target %llu failed\n",
+                         static_cast<unsigned long long>(packet.guid));
                 SendToEveryone(kOnFailedToConnect, id);
             }
             else
             {
-                Log::Error(*this, "Receiving NAT punchthrough attempt from target %s failed\n", guid);
+                LogError("Receiving NAT punchthrough attempt from target %llu failed\n",
+                         static_cast<unsigned long long>(packet.guid));
             }
             break;
         default:
             if (read && result.initiatedHere)
             {
-                Log::Info(*this, "Successfully performed NAT punchthrough to %s\n", senderText.c_str());
+                LogInfo("Successfully performed NAT punchthrough to %s\n", senderText.c_str());
                 m_ServerAddress = packet.systemAddress;
                 if (!m_Peer->Connect(packet.systemAddress.ToString(false), packet.systemAddress.port, m_ServerPassword))
-                    Log::Error(*this, "Failed to connect. This is caused by an incorrect parameters, internal error or "
-                                      "too many existing connections.");
+                    LogError("Failed to connect. This is caused by an incorrect parameters, internal error or "
+                             "too many existing connections.");
             }
             else
             {
-                Log::Info(*this, "Successfully accepted NAT punchthrough connection from %s\n", senderText.c_str());
+                LogInfo("Successfully accepted NAT punchthrough connection from %s\n", senderText.c_str());
             }
             break;
     }
@@ -267,7 +259,7 @@ void NetworkManager::OnRelayedMessage(Packet& packet)
     const SystemAddress& sender = packet.systemAddress;
     if (!IsFromProxy(packet))
     {
-        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
+        LogError("Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
         return;
     }
     constexpr size_t kHeaderSize = 7;
@@ -276,7 +268,7 @@ void NetworkManager::OnRelayedMessage(Packet& packet)
     SystemAddress client;
     if (packet.data.size() <= kHeaderSize || !ReadRelayHeader(header, relayID, client))
     {
-        Log::Error(*this, "Received a relayed message too short for its header from %s", sender.ToString().c_str());
+        LogError("Received a relayed message too short for its header from %s", sender.ToString().c_str());
         return;
     }
     uint8_t inner = packet.data[kHeaderSize];
@@ -290,7 +282,7 @@ void NetworkManager::OnRelayedMessage(Packet& packet)
         case kNetworkMessageStateUpdate:
         case kNetworkMessageStateInitial:
         {
-            Log::Full(*this, "State update from client %s, through proxy", clientText.c_str());
+            LogFull("State update from client %s, through proxy", clientText.c_str());
             BitStream stream(body, bodySize);
             ReceiveState(stream, client);
             break;
@@ -299,12 +291,12 @@ void NetworkManager::OnRelayedMessage(Packet& packet)
         {
             const std::string error = m_Peer->HandleRelayedRPCPacket(body, bodySize, client, sender);
             if (!error.empty())
-                Log::Error(*this, "Error receiving proxy RPC: %s", error.c_str());
+                LogError("Error receiving proxy RPC: %s", error.c_str());
             break;
         }
         case Mirel::Net::kIdDisconnectionNotification:
-            Log::Info(*this, "A proxied client has disconnected from this server. Player ID %d, IP %s",
-                      GetPlayerIndex(client), clientText.c_str());
+            LogInfo("A proxied client has disconnected from this server. Player ID %d, IP %s", GetPlayerIndex(client),
+                    clientText.c_str());
             RemovePlayer(client);
             break;
         case kNetworkMessageClientInitRequest:
@@ -314,15 +306,15 @@ void NetworkManager::OnRelayedMessage(Packet& packet)
             uint32_t proxyVersion = 0;
             if (!IsServer() || !stream.ReadUInt8(id) || !stream.ReadUInt32(proxyVersion))
             {
-                Log::Error(*this, "Failed to read the client init request from %s", clientText.c_str());
+                LogError("Failed to read the client init request from %s", clientText.c_str());
                 break;
             }
-            Log::Full(*this, "Proxy version %d", static_cast<int>(proxyVersion));
+            LogFull("Proxy version %d", static_cast<int>(proxyVersion));
             AcceptClient(stream, client, packet.guid, true);
             break;
         }
         default:
-            Log::Error(*this, "Unhandled relayed message %d from %s", inner, clientText.c_str());
+            LogError("Unhandled relayed message %d from %s", inner, clientText.c_str());
             break;
     }
 }
@@ -331,7 +323,7 @@ void NetworkManager::OnProxyInitAnswer(Packet& packet)
 {
     if (!IsFromProxy(packet))
     {
-        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        LogError("Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());
@@ -339,20 +331,20 @@ void NetworkManager::OnProxyInitAnswer(Packet& packet)
     uint16_t port = 0;
     if (!ReadProxyInitAnswer(stream, version, port))
     {
-        Log::Error(*this, "Failed to read the proxy init answer from %s", packet.systemAddress.ToString().c_str());
+        LogError("Failed to read the proxy init answer from %s", packet.systemAddress.ToString().c_str());
         return;
     }
-    Log::Full(*this, "Proxy version %d", static_cast<int>(version));
+    LogFull("Proxy version %d", static_cast<int>(version));
     if (port != 0)
     {
         m_RelayPort = port;
-        Log::Full(*this, "Successfully initialized relay service from proxy server. Using port %u.",
-                  static_cast<unsigned>(port));
+        LogFull("Successfully initialized relay service from proxy server. Using port %u.",
+                static_cast<unsigned>(port));
         SendToEveryone(kOnServerInitialized, -2);
     }
     else
     {
-        Log::Full(*this, "Failed to initialize relay service from proxy server. No available ports reported.");
+        LogFull("Failed to initialize relay service from proxy server. No available ports reported.");
         SendToEveryone(kOnServerInitialized, -1);
     }
 }
@@ -363,33 +355,31 @@ void NetworkManager::OnConnectionFailure(uint8_t id, const SystemAddress& sender
     switch (id)
     {
         case Mirel::Net::kIdConnectionAttemptFailed:
-            Log::Error(*this, "The connection request to %s failed. Are you sure the server can be connected to?",
-                       address.c_str());
+            LogError("The connection request to %s failed. Are you sure the server can be connected to?",
+                     address.c_str());
             break;
         case Mirel::Net::kIdAlreadyConnected:
-            Log::Error(*this,
-                       "Failed to connect to %s because this system is already connected. This can occur when the "
-                       "network connection is disconnected too quickly for the remote system to receive the "
-                       "disconnect notification, for example when using Network.Disconnect(0).",
-                       address.c_str());
+            LogError("Failed to connect to %s because this system is already connected. This can occur when the "
+                     "network connection is disconnected too quickly for the remote system to receive the "
+                     "disconnect notification, for example when using Network.Disconnect(0).",
+                     address.c_str());
             break;
         case Mirel::Net::kIdNoFreeIncomingConnections:
-            Log::Error(*this, "The system we attempted to connect to is not accepting new connections.");
+            LogError("The system we attempted to connect to is not accepting new connections.");
             break;
         case 21:
-            Log::Error(*this,
-                       "We preset an RSA public key which does not match what the system we connected to is using.");
+            LogError("We preset an RSA public key which does not match what the system we connected to is using.");
             break;
         case Mirel::Net::kIdConnectionBanned:
-            Log::Error(*this, "We are banned from the system we attempted to connect to.");
+            LogError("We are banned from the system we attempted to connect to.");
             break;
         default:
             if (sender == m_ProxyAddress)
-                Log::Error(*this, "The proxy server is using a password and has refused our connection because we "
-                                  "did not set it correctly.");
+                LogError("The proxy server is using a password and has refused our connection because we "
+                         "did not set it correctly.");
             else
-                Log::Error(*this, "The remote system is using a password and has refused our connection because we "
-                                  "did not set the correct password.");
+                LogError("The remote system is using a password and has refused our connection because we "
+                         "did not set the correct password.");
             break;
     }
     SendToEveryone(kOnFailedToConnect, id);
@@ -408,11 +398,11 @@ void NetworkManager::OnNewIncomingConnection(const SystemAddress& sender)
     }
     if (IsServer())
     {
-        Log::Info(*this, "New connection established (%s)", sender.ToString().c_str());
+        LogInfo("New connection established (%s)", sender.ToString().c_str());
         return;
     }
     m_Peer->CloseConnection(sender, true);
-    Log::Error(*this, "New incoming connection but not a server.");
+    LogError("New incoming connection but not a server.");
 }
 
 void NetworkManager::OnDisconnection(uint8_t id, const SystemAddress& sender)
@@ -426,20 +416,20 @@ void NetworkManager::OnDisconnection(uint8_t id, const SystemAddress& sender)
         if (m_Peer->Connect(sender.ToString(false), sender.port, ""))
             Log::Plain("Connection lost to NAT facilitator, reconnecting.\n");
         else
-            Log::Error(*this, "Failed to reconnect to NAT facilitator at %s\n", sender.ToString().c_str());
+            LogError("Failed to reconnect to NAT facilitator at %s\n", sender.ToString().c_str());
         return;
     }
     if (sender == m_ProxyAddress)
     {
-        Log::Full(*this, "Lost connection to proxy server at %s", sender.ToString().c_str());
+        LogFull("Lost connection to proxy server at %s", sender.ToString().c_str());
         if (IsClient())
             SendToEveryone(kOnDisconnectedFromServer, id);
         return;
     }
     if (IsServer())
     {
-        Log::Info(*this, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerIndex(sender),
-                  sender.ToString().c_str());
+        LogInfo("A client has disconnected from this server. Player ID %d, IP %s", GetPlayerIndex(sender),
+                sender.ToString().c_str());
         RemovePlayer(sender);
         return;
     }

@@ -5,13 +5,10 @@
 #include <cstdint>
 #include <string>
 
-// The network manager's own log, shared by the files that make up the manager. Errors from debug
-// level 0, information from 1, full detail from 2, and plain lines always.
+// The network manager's log beside its own levels (LogError, LogInfo, LogFull), shared by the files
+// that make up the manager: plain lines, always written, and the text of a format.
 struct NetworkManagerLog
 {
-    static void Error(const NetworkManager& manager, const char* format, ...) __attribute__((format(printf, 2, 3)));
-    static void Info(const NetworkManager& manager, const char* format, ...) __attribute__((format(printf, 2, 3)));
-    static void Full(const NetworkManager& manager, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static void Plain(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };

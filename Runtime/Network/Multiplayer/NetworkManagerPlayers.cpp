@@ -9,56 +9,38 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using Mirel::Net::BitStream;
 using Mirel::Net::Packet;
-using Mirel::Net::PacketPtr;
 using Mirel::Net::Peer;
-using Mirel::Net::Priority;
-using Mirel::Net::Reliability;
-using Mirel::Net::RpcParameters;
 using Mirel::Net::SystemAddress;
-
-using Log = NetworkManagerLog;
 
 SystemAddress NetworkManager::GetPlayerAddress(int playerIndex) const
 {
-    for (const PlayerRecord& player : m_Players)
-    {
-        if (player.playerIndex == playerIndex)
-            return player.address;
-    }
-    return SystemAddress{};
+    const PlayerRecord* player = FindPlayer(playerIndex);
+    return player != nullptr ? player->address : SystemAddress{};
 }
 
 int NetworkManager::GetPlayerIndex(const SystemAddress& address) const
 {
+    const PlayerRecord* player = FindPlayer(address);
+    return player != nullptr ? player->playerIndex : -1;
+}
+
+const NetworkManager::PlayerRecord* NetworkManager::FindPlayer(const SystemAddress& address) const
+{
     for (const PlayerRecord& player : m_Players)
     {
         if (player.address == address)
-            return player.playerIndex;
+            return &player;
     }
-    return -1;
+    return nullptr;
 }
 
 NetworkManager::PlayerRecord* NetworkManager::FindPlayer(const SystemAddress& address)
 {
-    for (PlayerRecord& player : m_Players)
-    {
-        if (player.address == address)
-            return &player;
-    }
-    return nullptr;
-}
-
-NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex)
-{
-    for (PlayerRecord& player : m_Players)
-    {
-        if (player.playerIndex == playerIndex)
-            return &player;
-    }
-    return nullptr;
+    return const_cast<PlayerRecord*>(std::as_const(*this).FindPlayer(address));
 }
 
 const NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex) const
@@ -69,6 +51,11 @@ const NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex) 
             return &player;
     }
     return nullptr;
+}
+
+NetworkManager::PlayerRecord* NetworkManager::FindPlayer(int playerIndex)
+{
+    return const_cast<PlayerRecord*>(std::as_const(*this).FindPlayer(playerIndex));
 }
 
 namespace
@@ -139,23 +126,15 @@ core::string NetworkPlayer::GetLocalGUID(const NetworkManager& manager)
 
 bool NetworkManager::IsReceivingEnabled(const SystemAddress& address, uint32_t group) const
 {
-    for (const PlayerRecord& player : m_Players)
-    {
-        if (player.address == address)
-            return group < 32 && (player.receivingGroups & (1u << group)) != 0;
-    }
-    return false;
+    const PlayerRecord* player = FindPlayer(address);
+    return player != nullptr && group < 32 && (player->receivingGroups & (1u << group)) != 0;
 }
 
 bool NetworkManager::IsSendingEnabled(const SystemAddress& address, uint32_t group) const
 {
-    for (const PlayerRecord& player : m_Players)
-    {
-        if (player.address == address)
-            return group < 32 && (player.sendingGroups & (1u << group)) != 0;
-    }
-    Log::Info(*this, "NetworkPlayer instance not found for address %s, probably not connected",
-              address.ToString().c_str());
+    if (const PlayerRecord* player = FindPlayer(address))
+        return group < 32 && (player->sendingGroups & (1u << group)) != 0;
+    LogInfo("NetworkPlayer instance not found for address %s, probably not connected", address.ToString().c_str());
     return false;
 }
 
@@ -180,7 +159,7 @@ void NetworkManager::OnClientInitRequest(Packet& packet)
 {
     if (!IsServer())
     {
-        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        LogError("Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());
@@ -194,13 +173,13 @@ void NetworkManager::AcceptClient(BitStream& stream, const SystemAddress& addres
     uint32_t version = 0;
     if (!stream.ReadUInt32(version))
     {
-        Log::Error(*this, "Failed to read the client init request from %s", address.ToString().c_str());
+        LogError("Failed to read the client init request from %s", address.ToString().c_str());
         return;
     }
     // A second request of a connected player would make a second record for one address.
     if (FindPlayer(address) != nullptr)
     {
-        Log::Error(*this, "Client init request from %s, which is already a player, ignored", address.ToString().c_str());
+        LogError("Client init request from %s, which is already a player, ignored", address.ToString().c_str());
         return;
     }
     ClientInitMessage init;
@@ -212,37 +191,34 @@ void NetworkManager::AcceptClient(BitStream& stream, const SystemAddress& addres
     // A player needs its first batches; once the ids run out nobody more can join.
     if (!HasViewIDBatchesLeft(count))
     {
-        Log::Error(*this, "Client init request from %s refused: no view ID batches are left",
-                   address.ToString().c_str());
+        LogError("Client init request from %s refused: no view ID batches are left", address.ToString().c_str());
         return;
     }
-    Log::Full(*this, "Network protocol version %d connected", static_cast<int>(version));
+    LogFull("Network protocol version %d connected", static_cast<int>(version));
     PlayerRecord player;
     player.playerIndex = ++m_HighestPlayerID;
     player.slot = AllocatePlayerSlot();
     player.address = address;
     player.relayed = relayed;
-    char guid[32];
-    std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(senderGuid));
-    player.guid = guid;
+    player.guid = GuidText(senderGuid);
     player.viewIDBatches = count;
     m_Players.push_back(player);
     if (relayed)
-        Log::Info(*this, "Registering new proxied client %s", address.ToString().c_str());
+        LogInfo("Registering new proxied client %s", address.ToString().c_str());
 
     init.newPlayer = player.playerIndex;
     for (uint32_t i = 0; i < count; ++i)
         init.batches.push_back(m_ViewIDAllocator.AllocateBatch(player.playerIndex));
-    Log::Full(*this, "Allocated %d batches of size %d for player %d", static_cast<int>(count),
-              static_cast<int>(batchSize), player.playerIndex);
+    LogFull("Allocated %d batches of size %d for player %d", static_cast<int>(count), static_cast<int>(batchSize),
+            player.playerIndex);
     BitStream message;
     if (relayed)
         WriteRelayHeader(message, kNetworkMessageProxyRelayHeader, address);
     WriteClientInit(message, init);
     if (SendReliable(message, relayed ? m_ProxyAddress : address))
-        Log::Info(*this, "Sent initalization to player %d", player.playerIndex);
+        LogInfo("Sent initalization to player %d", player.playerIndex);
     else
-        Log::Error(*this, "Failed to send initialization message to new client");
+        LogError("Failed to send initialization message to new client");
     SendBufferedRPCs(player);
     SendToEveryone(kOnPlayerConnected, player.playerIndex);
 }
@@ -252,14 +228,14 @@ void NetworkManager::OnClientInit(Packet& packet)
     // Only the server this client connected to (or the proxy in front of it) may make it a player.
     if (IsServer() || packet.systemAddress != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
     {
-        Log::Error(*this, "Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        LogError("Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());
     ClientInitMessage init;
     if (!ReadClientInit(stream, init) || init.batchSize == 0)
     {
-        Log::Error(*this, "Failed to read the client init message from %s", packet.systemAddress.ToString().c_str());
+        LogError("Failed to read the client init message from %s", packet.systemAddress.ToString().c_str());
         return;
     }
     m_PlayerID = init.newPlayer;
@@ -272,16 +248,14 @@ void NetworkManager::OnClientInit(Packet& packet)
     server.playerIndex = init.serverPlayer;
     server.slot = 0;
     server.address = packet.systemAddress;
-    char guid[32];
-    std::snprintf(guid, sizeof(guid), "%llu", static_cast<unsigned long long>(packet.guid));
-    server.guid = guid;
+    server.guid = GuidText(packet.guid);
     m_Players.push_back(server);
     m_PeerType = kClient;
     m_SendingGroups = kNetworkAllGroups;
     if (m_UseProxy)
         m_ServerAddress = m_ProxyAddress;
     SendToEveryone(kOnConnectedToServer);
-    Log::Info(*this, "Set player ID to %d\n", m_PlayerID);
+    LogInfo("Set player ID to %d\n", m_PlayerID);
 }
 
 void NetworkManager::RemovePlayer(const SystemAddress& address)
@@ -290,7 +264,7 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
                                  [&address](const PlayerRecord& player) { return player.address == address; });
     if (it == m_Players.end())
     {
-        Log::Error(*this, "A client which was not in the connected player list disconnected. ???");
+        LogError("A client which was not in the connected player list disconnected. ???");
         return;
     }
     it->disconnecting = true;

@@ -2,7 +2,6 @@
 #include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
-#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
 #include "Runtime/Network/Multiplayer/NetworkMessages.h"
 
 #include <algorithm>
@@ -11,14 +10,9 @@
 
 using Mirel::Net::BitStream;
 using Mirel::Net::Packet;
-using Mirel::Net::PacketPtr;
-using Mirel::Net::Peer;
 using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
-using Mirel::Net::RpcParameters;
 using Mirel::Net::SystemAddress;
-
-using Log = NetworkManagerLog;
 
 bool NetworkManager::SendRPCTo(const core::string& name, const BitStream& parameters, const PlayerRecord& player,
                                const uint64_t* timestamp)
@@ -38,7 +32,7 @@ void NetworkManager::RelayRPC(const core::string& name, int mode, const NetworkV
                               uint64_t timestamp, const SystemAddress& sender, BitStream& parameters)
 {
     const int target = mode & 3;
-    Log::Full(*this, "Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
+    LogFull("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
     if ((target == 1 || target == 2) && IsServer())
         SendRPCToPlayers(name, parameters, sender, &timestamp, group);
     if ((mode & 4) != 0 && IsServer())
@@ -57,9 +51,9 @@ void NetworkManager::SendRPCToPlayers(const core::string& name, BitStream& param
         if (!SendRPCTo(name, parameters, player, timestamp))
         {
             if (player.relayed)
-                Log::Error(*this, "Couldn't send RPC function '%s' through proxy\n", name.c_str());
+                LogError("Couldn't send RPC function '%s' through proxy\n", name.c_str());
             else
-                Log::Error(*this, "Couldn't send RPC function '%s'\n", name.c_str());
+                LogError("Couldn't send RPC function '%s'\n", name.c_str());
         }
     }
 }
@@ -79,7 +73,7 @@ void NetworkManager::AddRPCToBuffer(const core::string& name, int sender, const 
     usage.bytes += entry.data->GetNumberOfBytesUsed();
     m_BufferedBytes += entry.data->GetNumberOfBytesUsed();
     m_RPCBuffer.push_back(std::move(entry));
-    Log::Info(*this, "Added RPC '%s' to buffer.", name.c_str());
+    LogInfo("Added RPC '%s' to buffer.", name.c_str());
 }
 
 void NetworkManager::SendBufferedRPCs(const PlayerRecord& player)
@@ -90,9 +84,9 @@ void NetworkManager::SendBufferedRPCs(const PlayerRecord& player)
         if (!SendRPCTo(entry.name, *entry.data, player, &now))
         {
             if (player.relayed)
-                Log::Error(*this, "Couldn't send buffered RPCs to proxied client");
+                LogError("Couldn't send buffered RPCs to proxied client");
             else
-                Log::Error(*this, "Couldn't send buffered RPCs to client");
+                LogError("Couldn't send buffered RPCs to client");
         }
     }
 }
@@ -102,16 +96,15 @@ void NetworkManager::RelayRPCToPlayer(const core::string& name, BitStream& param
     const PlayerRecord* player = FindPlayer(playerIndex);
     if (player == nullptr)
     {
-        Log::Error(*this, "Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(),
-                   playerIndex);
+        LogError("Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(), playerIndex);
         return;
     }
     const uint64_t now = GetTime();
     if (player->relayed)
-        Log::Full(*this, "Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
-                  player->address.ToString().c_str());
+        LogFull("Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
+                player->address.ToString().c_str());
     if (!SendRPCTo(name, parameters, *player, &now))
-        Log::Error(*this, "Couldn't relay RPC call '%s'", name.c_str());
+        LogError("Couldn't relay RPC call '%s'", name.c_str());
 }
 
 void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask)
@@ -121,9 +114,9 @@ void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, ui
         BitStream request;
         WriteRemoveRPCs(request, RemoveRPCsMessage{playerIndex, viewID, groupMask});
         if (SendReliable(request, m_ServerAddress))
-            Log::Info(*this, "Sent remove RPCs player command to server");
+            LogInfo("Sent remove RPCs player command to server");
         else
-            Log::Error(*this, "Failed to send remove RPCs command to network");
+            LogError("Failed to send remove RPCs command to network");
         return;
     }
     const NetworkViewID any;
@@ -135,8 +128,8 @@ void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, ui
         const bool playerMatches = playerIndex == -1 || playerIndex == it->sender;
         if (groupMatches && viewMatches && playerMatches)
         {
-            Log::Info(*this, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
-                      it->viewID.ToString().c_str(), it->sender, static_cast<int>(it->group));
+            LogInfo("RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
+                    it->viewID.ToString().c_str(), it->sender, static_cast<int>(it->group));
             ForgetBufferedCall(*it);
             it = m_RPCBuffer.erase(it);
             ++removed;
@@ -146,7 +139,7 @@ void NetworkManager::RemoveRPCs(int playerIndex, const NetworkViewID& viewID, ui
             ++it;
         }
     }
-    Log::Info(*this, "%d RPC function were removed with RemoveRPC", removed);
+    LogInfo("%d RPC function were removed with RemoveRPC", removed);
 }
 
 void NetworkManager::OnRemoveRPCsRequest(Packet& packet)
@@ -155,15 +148,15 @@ void NetworkManager::OnRemoveRPCsRequest(Packet& packet)
     RemoveRPCsMessage request;
     if (!IsServer() || !ReadRemoveRPCs(stream, request))
     {
-        Log::Error(*this, "Failed to read the remove RPCs request from %s", packet.systemAddress.ToString().c_str());
+        LogError("Failed to read the remove RPCs request from %s", packet.systemAddress.ToString().c_str());
         return;
     }
     // A client prunes its own calls only, whatever player the request names.
     const int sender = GetPlayerIndex(packet.systemAddress);
     if (sender < 0)
     {
-        Log::Error(*this, "Remove RPCs request from %s, which is not a player, ignored",
-                   packet.systemAddress.ToString().c_str());
+        LogError("Remove RPCs request from %s, which is not a player, ignored",
+                 packet.systemAddress.ToString().c_str());
         return;
     }
     RemoveRPCs(sender, request.viewID, request.groupMask);
@@ -242,5 +235,5 @@ void NetworkManager::LogRefusalOnce(PlayerRecord& player, RemoteLimit limit, con
     char text[512];
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    Log::Error(*this, "%s", text);
+    LogError("%s", text);
 }

@@ -2,18 +2,11 @@
 #include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
-#include "Runtime/Network/Multiplayer/NetworkManagerLog.h"
 
 using Mirel::Net::BitStream;
-using Mirel::Net::Packet;
-using Mirel::Net::PacketPtr;
-using Mirel::Net::Peer;
 using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
 using Mirel::Net::RpcParameters;
-using Mirel::Net::SystemAddress;
-
-using Log = NetworkManagerLog;
 
 void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
 {
@@ -23,7 +16,7 @@ void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
     PlayerRecord* record = manager->FindPlayer(parameters.sender);
     if (record == nullptr)
     {
-        Log::Error(*manager, "Failed to send RPC batch to because he is not in the player list!");
+        manager->LogError("Failed to send RPC batch to because he is not in the player list!");
         return;
     }
     const int player = record->playerIndex;
@@ -47,10 +40,10 @@ void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
     answer.WriteUInt32(batch);
     if (manager->m_Peer->RPC("__RPCReceiveViewIDBatch", answer, Priority::kHigh, Reliability::kReliableOrdered, 0,
                              parameters.sender, false, nullptr))
-        Log::Full(*manager, "Sent batch %d of size %d to %d\n", static_cast<int>(batch),
-                  static_cast<int>(manager->m_ViewIDAllocator.GetBatchSize()), player);
+        manager->LogFull("Sent batch %d of size %d to %d\n", static_cast<int>(batch),
+                         static_cast<int>(manager->m_ViewIDAllocator.GetBatchSize()), player);
     else
-        Log::Error(*manager, "Failed to send RPC batch to client!");
+        manager->LogError("Failed to send RPC batch to client!");
 }
 
 void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
@@ -60,15 +53,17 @@ void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
         return;
     BitStream stream(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
     uint32_t batch = 0;
-    // Batches come to a client from its own server; a server hands them out and takes none.
-    if (!manager->IsClient() || !stream.ReadUInt32(batch) || parameters.sender != manager->m_ServerAddress)
+    // Batches come to a client from its own server, one for each it asked for; a server hands them
+    // out and takes none.
+    const uint32_t requested = manager->m_ViewIDAllocator.GetBatchesRequested();
+    if (!manager->IsClient() || !stream.ReadUInt32(batch) || parameters.sender != manager->m_ServerAddress ||
+        requested == 0)
     {
-        Log::Error(*manager, "Failed receiving RPC batch index");
+        manager->LogError("Failed receiving RPC batch index");
         return;
     }
     manager->m_ViewIDAllocator.FeedAvailableBatchOnClient(batch);
-    const uint32_t requested = manager->m_ViewIDAllocator.GetBatchesRequested();
-    manager->m_ViewIDAllocator.SetBatchesRequested(requested > 0 ? requested - 1 : 0);
+    manager->m_ViewIDAllocator.SetBatchesRequested(requested - 1);
 }
 
 bool NetworkManager::HasViewIDBatchesLeft(uint32_t count) const

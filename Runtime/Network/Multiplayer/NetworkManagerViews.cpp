@@ -10,12 +10,8 @@
 #include <algorithm>
 
 using Mirel::Net::BitStream;
-using Mirel::Net::Packet;
-using Mirel::Net::PacketPtr;
-using Mirel::Net::Peer;
 using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
-using Mirel::Net::RpcParameters;
 using Mirel::Net::SystemAddress;
 
 using Log = NetworkManagerLog;
@@ -150,7 +146,7 @@ void NetworkManager::ReceiveState(BitStream& stream, const SystemAddress& sender
     StateMessageHeader header;
     if (!ReadStateMessageHeader(stream, header))
     {
-        Log::Error(*this, "Failed to read the state message header from %s", sender.ToString().c_str());
+        LogError("Failed to read the state message header from %s", sender.ToString().c_str());
         return;
     }
     NetworkMessageInfo info;
@@ -160,8 +156,8 @@ void NetworkManager::ReceiveState(BitStream& stream, const SystemAddress& sender
     NetworkView* view = FindView(header.viewID);
     if (view == nullptr)
     {
-        Log::Error(*this, "Received state update for view id' %s' but the NetworkView doesn't exist",
-                   header.viewID.ToString().c_str());
+        LogError("Received state update for view id' %s' but the NetworkView doesn't exist",
+                 header.viewID.ToString().c_str());
         return;
     }
     if (!IsReceivingEnabled(sender, static_cast<uint32_t>(view->GetGroup())))
@@ -177,22 +173,22 @@ void NetworkManager::ReceiveState(BitStream& stream, const SystemAddress& sender
     {
         if (IsMine(header.viewID))
         {
-            Log::Error(*this, "State update for an object this players owns has been received. Packet was ignored.");
+            LogError("State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
         const SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
         if (sender != expected)
         {
-            Log::Error(*this, "State update was received from someone else than the server. Packet was ignored. Sender was %s",
-                       sender.ToString().c_str());
+            LogError("State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                     sender.ToString().c_str());
             return;
         }
     }
     else if (IsServer() && GetOwner(header.viewID) != info.sender)
     {
         // Only the owner of a view tells the server its state.
-        Log::Error(*this, "State update for view '%s' from player %d, which does not own it, was ignored",
-                   header.viewID.ToString().c_str(), info.sender);
+        LogError("State update for view '%s' from player %d, which does not own it, was ignored",
+                 header.viewID.ToString().c_str(), info.sender);
         return;
     }
     view->UnpackState(stream, info, header.id);

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ifaddrs.h>
@@ -202,6 +203,21 @@ uint16_t InternetChecksum(const uint8_t* bytes, size_t length)
     sum = (sum >> 16) + (sum & 0xFFFF);
     sum += sum >> 16;
     return static_cast<uint16_t>(~sum);
+}
+
+bool AllFinite(const float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsUsableRotation(const float* values)
+{
+    return AllFinite(values, 4) && (values[0] != 0.0f || values[1] != 0.0f || values[2] != 0.0f || values[3] != 0.0f);
 }
 
 void SendToEveryone(const MessageDescriptor& message, int argument)

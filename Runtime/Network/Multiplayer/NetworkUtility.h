@@ -52,6 +52,11 @@ void ResolveHostAddress(uint32_t& address, const char* defaultHostName, const ch
 
 uint16_t InternetChecksum(const uint8_t* bytes, size_t length);
 
+// Values from a peer that the simulation can take: every one finite, and a rotation (four values)
+// of some length besides, since a zero quaternion rotates nothing into NaN.
+bool AllFinite(const float* values, size_t count);
+bool IsUsableRotation(const float* values);
+
 // Sends the message, with an integer argument or none, to every game object active in its
 // hierarchy. A receiver may destroy or deactivate others: each is looked up again before its turn.
 // Main thread.

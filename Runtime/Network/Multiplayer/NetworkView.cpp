@@ -16,16 +16,15 @@
 #include "Runtime/Network/Multiplayer/NetworkManager.h"
 #include "Runtime/Network/Multiplayer/NetworkMessages.h"
 #include "Runtime/Network/Multiplayer/NetworkStatePacker.h"
+#include "Runtime/Network/Multiplayer/NetworkUtility.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
 
-#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <utility>
 
 using Mirel::Net::BitStream;
-using Mirel::Net::Priority;
 using Mirel::Net::Reliability;
 using Mirel::Net::SystemAddress;
 
@@ -87,22 +86,6 @@ void SerializeVector(NetworkStatePacker& packer, float* values, float maxDelta)
     values[0] = vector.x;
     values[1] = vector.y;
     values[2] = vector.z;
-}
-
-bool AllFinite(const float* values, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (!std::isfinite(values[i]))
-            return false;
-    }
-    return true;
-}
-
-// A rotation from the wire: finite and of some length (a zero quaternion rotates nothing into NaN).
-bool IsUsableRotation(const float* values)
-{
-    return AllFinite(values, 4) && (values[0] != 0.0f || values[1] != 0.0f || values[2] != 0.0f || values[3] != 0.0f);
 }
 
 void LogRefusedState(const Component& observed, const char* what)

@@ -1,6 +1,7 @@
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/Handshake.h"
 #include "Platform/Net/Peer.h"
+#include "Tests/Platform/Net/PeerPairService.h"
 
 #include <enet/enet.h>
 
@@ -77,8 +78,8 @@ struct BareHost
 
 // Services the server and the bare hosts until the predicate holds or the time is up.
 template <class Predicate>
-bool ServiceUntil(Peer& server, std::vector<std::unique_ptr<BareHost>>& hosts, std::vector<Packet>& atServer,
-                  uint32_t milliseconds, Predicate done)
+bool ServiceHostsUntil(Peer& server, std::vector<std::unique_ptr<BareHost>>& hosts, std::vector<Packet>& atServer,
+                       uint32_t milliseconds, Predicate done)
 {
     const uint64_t deadline = Peer::GetTimeMs() + milliseconds;
     while (Peer::GetTimeMs() < deadline)
@@ -90,16 +91,6 @@ bool ServiceUntil(Peer& server, std::vector<std::unique_ptr<BareHost>>& hosts, s
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
-
-bool HasID(const std::vector<Packet>& packets, uint8_t id)
-{
-    for (const Packet& packet : packets)
-    {
-        if (!packet.data.empty() && packet.data[0] == id)
-            return true;
     }
     return false;
 }
@@ -145,7 +136,7 @@ TEST_F(NetPeerHostileHosts, OneAddressKeepsOnlyAFewConnectionsWaitingForTheirHel
     AddSilentHosts(6);
     const size_t refused = 6 - Peer::kUngreetedPerAddress;
     // Well inside the hello deadline: only those over the bound are gone, told the server is full.
-    ServiceUntil(server, hosts, atServer, 1500, [&] { return CountDisconnected() >= refused; });
+    ServiceHostsUntil(server, hosts, atServer, 1500, [&] { return CountDisconnected() >= refused; });
     EXPECT_EQ(CountDisconnected(), refused);
     for (const auto& host : hosts)
     {
@@ -162,32 +153,20 @@ TEST_F(NetPeerHostileHosts, AnHonestClientGetsInOnceSilentConnectionsPassTheirDe
     constexpr uint32_t kDeadlineMs = 500;
     server.SetHelloDeadline(kDeadlineMs);
     AddSilentHosts(6);
-    ASSERT_TRUE(ServiceUntil(server, hosts, atServer, 3000, [&] { return CountDisconnected() == hosts.size(); }));
+    ASSERT_TRUE(ServiceHostsUntil(server, hosts, atServer, 3000, [&] { return CountDisconnected() == hosts.size(); }));
     EXPECT_TRUE(atServer.empty());
 
     Peer client;
     ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1"));
     ASSERT_TRUE(client.Connect("127.0.0.1", serverPort, ""));
     std::vector<Packet> atClient;
-    const auto serviceBoth = [&](uint32_t milliseconds, auto done)
-    {
-        const uint64_t deadline = Peer::GetTimeMs() + milliseconds;
-        while (Peer::GetTimeMs() < deadline)
-        {
-            while (PacketPtr packet = server.Receive())
-                atServer.push_back(std::move(*packet));
-            while (PacketPtr packet = client.Receive())
-                atClient.push_back(std::move(*packet));
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return false;
-    };
-    ASSERT_TRUE(serviceBoth(3000, [&] { return HasID(atClient, kIdConnectionAccepted); }));
-    ASSERT_TRUE(serviceBoth(3000, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
+    ASSERT_TRUE(ServiceUntil(
+        server, client, atServer, atClient, [&] { return HasID(atClient, kIdConnectionAccepted); }, 3000));
+    ASSERT_TRUE(ServiceUntil(
+        server, client, atServer, atClient, [&] { return HasID(atServer, kIdNewIncomingConnection); }, 3000));
     // A connection that said hello is not cut when the deadline passes.
-    serviceBoth(2 * kDeadlineMs, [] { return false; });
+    ServiceUntil(
+        server, client, atServer, atClient, [] { return false; }, 2 * kDeadlineMs);
     EXPECT_EQ(server.GetConnectionCount(), 1u);
     EXPECT_FALSE(HasID(atClient, kIdConnectionLost));
     EXPECT_FALSE(HasID(atClient, kIdDisconnectionNotification));
@@ -198,11 +177,12 @@ TEST_F(NetPeerHostileHosts, AMessageOverTheLimitNeverArrives)
     server.SetIncomingPassword("pw");
     hosts.push_back(std::make_unique<BareHost>(serverPort));
     BareHost& sender = *hosts.back();
-    ASSERT_TRUE(ServiceUntil(server, hosts, atServer, 3000, [&] { return sender.connected; }));
+    ASSERT_TRUE(ServiceHostsUntil(server, hosts, atServer, 3000, [&] { return sender.connected; }));
     BitStream hello;
     WriteHello(hello, Hello{"pw", 77});
     sender.SendFrame(1, std::vector<uint8_t>(hello.GetData(), hello.GetData() + hello.GetNumberOfBytesUsed()));
-    ASSERT_TRUE(ServiceUntil(server, hosts, atServer, 3000, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
+    ASSERT_TRUE(
+        ServiceHostsUntil(server, hosts, atServer, 3000, [&] { return HasID(atServer, kIdNewIncomingConnection); }));
     atServer.clear();
 
     // The bare transport's own limit lets 30 MiB through; a sender whose packet is never taken
@@ -220,7 +200,7 @@ TEST_F(NetPeerHostileHosts, AMessageOverTheLimitNeverArrives)
         }
         return false;
     };
-    ServiceUntil(server, hosts, atServer, 10000, [&] { return arrived() || sender.disconnected; });
+    ServiceHostsUntil(server, hosts, atServer, 10000, [&] { return arrived() || sender.disconnected; });
     EXPECT_FALSE(arrived());
     EXPECT_TRUE(sender.disconnected);
 }
@@ -235,22 +215,8 @@ TEST(NetPeerLimits, OursSendsUpToTheLimitAndRefusesMore)
     ASSERT_TRUE(client.Connect("127.0.0.1", server.GetBoundAddress().port, ""));
     std::vector<Packet> atServer;
     std::vector<Packet> atClient;
-    const auto serviceBoth = [&](auto done)
-    {
-        const uint64_t deadline = Peer::GetTimeMs() + 5000;
-        while (Peer::GetTimeMs() < deadline)
-        {
-            while (PacketPtr packet = server.Receive())
-                atServer.push_back(std::move(*packet));
-            while (PacketPtr packet = client.Receive())
-                atClient.push_back(std::move(*packet));
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return false;
-    };
-    ASSERT_TRUE(serviceBoth([&] { return HasID(atClient, kIdConnectionAccepted); }));
+    ASSERT_TRUE(
+        ServiceUntil(server, client, atServer, atClient, [&] { return HasID(atClient, kIdConnectionAccepted); }));
     const SystemAddress serverAddress = atClient.front().systemAddress;
 
     struct Case
@@ -273,8 +239,9 @@ TEST(NetPeerLimits, OursSendsUpToTheLimitAndRefusesMore)
                   c.sent)
             << c.bytes;
     }
-    ASSERT_TRUE(serviceBoth(
-        [&] { return !atServer.empty() && atServer.back().data.size() == Peer::kMaximumMessageBytes - 1; }));
+    ASSERT_TRUE(ServiceUntil(server, client, atServer, atClient, [&] {
+        return !atServer.empty() && atServer.back().data.size() == Peer::kMaximumMessageBytes - 1;
+    }));
 }
 } // namespace
 

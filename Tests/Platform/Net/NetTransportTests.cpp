@@ -4,6 +4,7 @@
 #include "Platform/Net/Peer.h"
 #include "Platform/Net/RpcMessage.h"
 #include "Platform/Net/StringCompressor.h"
+#include "Tests/Platform/Net/PeerPairService.h"
 
 #include <gtest/gtest.h>
 
@@ -128,34 +129,6 @@ TEST(NetDatabaseTable, ReadsUpToTheCapsAndRefusesMore)
         EXPECT_EQ(read.rows.size(), c.read ? c.rows : 0u);
         EXPECT_EQ(read.columns.size(), c.read ? c.columns : 1u);
     }
-}
-
-// Services both peers until the predicate holds or five seconds pass.
-template <class Predicate>
-bool ServiceUntil(Peer& a, Peer& b, std::vector<Packet>& fromA, std::vector<Packet>& fromB, Predicate done)
-{
-    const uint64_t deadline = Peer::GetTimeMs() + 5000;
-    for (int round = 0; round < 20000 && Peer::GetTimeMs() < deadline; ++round)
-    {
-        while (PacketPtr packet = a.Receive())
-            fromA.push_back(std::move(*packet));
-        while (PacketPtr packet = b.Receive())
-            fromB.push_back(std::move(*packet));
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
-
-bool HasID(const std::vector<Packet>& packets, uint8_t id)
-{
-    for (const Packet& packet : packets)
-    {
-        if (!packet.data.empty() && packet.data[0] == id)
-            return true;
-    }
-    return false;
 }
 
 class NetPeerLoopback : public ::testing::Test

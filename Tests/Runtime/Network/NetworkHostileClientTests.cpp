@@ -27,7 +27,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -271,6 +275,66 @@ TEST_F(NetworkHostileClientTest, AStrangersDatagramIsNoConnectionEventForAClient
     EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 2u);
 }
 
+// A datagram socket of the test's own on 127.0.0.1, for bytes no peer of ours would send.
+class RawSocket
+{
+public:
+    RawSocket()
+    {
+        m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = inet_addr("127.0.0.1");
+        if (m_Socket >= 0)
+            bind(m_Socket, reinterpret_cast<const sockaddr*>(&local), sizeof(local));
+    }
+    ~RawSocket()
+    {
+        if (m_Socket >= 0)
+            close(m_Socket);
+    }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+
+    bool SendTo(uint16_t port, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = inet_addr("127.0.0.1");
+        to.sin_port = htons(port);
+        return sendto(m_Socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+private:
+    int m_Socket = -1;
+};
+
+// An internal connect takes the first pong that answers its pings: one from an address it never
+// pinged is nobody's answer, and the client neither connects there nor hands over its password.
+TEST_F(NetworkHostileClientTest, AnInternalConnectTakesNoPongFromAnAddressItDidNotPing)
+{
+    // A peer that takes no connections answers no ping.
+    Mirel::Net::Peer silent;
+    ASSERT_TRUE(silent.Startup(1, 0, "127.0.0.1"));
+    NetworkManager& client = peers.AddIdle();
+    ASSERT_TRUE(client.ConnectInternally({"127.0.0.1"}, silent.GetBoundAddress().port, "secret"));
+    const uint16_t port = client.GetPeer()->GetBoundAddress().port;
+    LogCapture log;
+
+    // The datagram header, the pong kind and the eight bytes of a ping's time, then a raw datagram.
+    RawSocket stranger;
+    ASSERT_TRUE(stranger.SendTo(port, {0x4F, 0xFF, 'M', 'n', 2, 0, 0, 0, 0, 0, 0, 0, 1}));
+    ASSERT_TRUE(stranger.SendTo(port, {0x4F, 0xFF, 'M', 'n', 3, 200}));
+    ASSERT_TRUE(peers.RunUntil([&] {
+        silent.Receive();
+        return log.Text().find("Unhandled message 200") != std::string::npos;
+    }));
+    EXPECT_EQ(log.Text().find("Received pong"), std::string::npos);
+    EXPECT_TRUE(client.IsInternalConnectPending());
+    EXPECT_EQ(client.GetPeer()->GetConnectionCount(), 0u);
+}
+
 // A plain peer connected to the server that never asked to join.
 bool ConnectStranger(NetworkPeers& peers, Mirel::Net::Peer& stranger)
 {
@@ -354,6 +418,87 @@ TEST_F(NetworkHostileClientTest, AScriptMethodCannotTakeTheNameOfAnEngineCall)
     CallServer(other, "__RPCNetworkDestroy", destroy);
     ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("Network.Destroy from player 2") != std::string::npos; }));
     EXPECT_NE(log.Text().find("which it does not own, was refused"), std::string::npos);
+}
+
+// A client destroys a view only when its own server says so: another connection of its peer (here
+// the facilitator's) is no player of its game.
+TEST_F(NetworkHostileClientTest, AClientTakesADestroyOnlyFromItsServer)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    Mirel::Net::Peer facilitator;
+    ASSERT_TRUE(facilitator.Startup(1, 0, "127.0.0.1"));
+    facilitator.SetMaximumIncomingConnections(1);
+    const uint16_t facilitatorPort = facilitator.GetBoundAddress().port;
+    client.SetFacilitatorAddress(SystemAddress{inet_addr("127.0.0.1"), facilitatorPort});
+    ASSERT_TRUE(client.GetPeer()->Connect("127.0.0.1", facilitatorPort, ""));
+    SystemAddress clientAddress;
+    ASSERT_TRUE(peers.RunUntil([&] {
+        while (Mirel::Net::PacketPtr packet = facilitator.Receive())
+        {
+            if (packet->data[0] == Mirel::Net::kIdNewIncomingConnection)
+                clientAddress = packet->systemAddress;
+        }
+        return !clientAddress.IsUnassigned();
+    }));
+    const NetworkViewID id{0, 3, NetworkViewID::kScene};
+    NetworkView& view = MakeView(client, "onClient", id);
+    const auto listed = [&] {
+        const std::vector<NetworkView*>& views = client.GetSynchronizedViews();
+        return std::find(views.begin(), views.end(), &view) != views.end();
+    };
+    BitStream destroy;
+    NetworkViewID::Write(id, destroy);
+    LogCapture log;
+
+    ASSERT_TRUE(facilitator.RPC("__RPCNetworkDestroy", destroy, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                clientAddress, false, nullptr));
+    const uint8_t flush[] = {200};
+    ASSERT_TRUE(facilitator.Send(flush, sizeof(flush), Priority::kHigh, Reliability::kReliableOrdered, 0, clientAddress,
+                                 false));
+    ASSERT_TRUE(peers.RunUntil([&] {
+        facilitator.Receive();
+        return log.Text().find("Unhandled message 200") != std::string::npos;
+    }));
+    EXPECT_TRUE(listed());
+
+    // The server's destroy still takes the view.
+    ASSERT_TRUE(server.GetPeer()->RPC("__RPCNetworkDestroy", destroy, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                      server.GetPlayerAddress(client.GetPlayerID()), false, nullptr));
+    ASSERT_TRUE(peers.RunUntil([&] { return !listed(); }));
+}
+
+// A server hands a client a batch only as the answer to its request: one nobody asked for is
+// neither kept nor counted, however many come.
+TEST_F(NetworkHostileClientTest, AClientKeepsOnlyTheViewIDBatchesItAskedFor)
+{
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& client = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+    const std::vector<uint32_t> first = client.GetViewIDAllocator().GetReceivedBatches();
+    const SystemAddress clientAddress = server.GetPlayerAddress(client.GetPlayerID());
+    const auto offer = [&](uint32_t index) {
+        BitStream batch;
+        batch.WriteUInt32(index);
+        ASSERT_TRUE(server.GetPeer()->RPC("__RPCReceiveViewIDBatch", batch, Priority::kHigh,
+                                          Reliability::kReliableOrdered, 0, clientAddress, false, nullptr));
+    };
+    LogCapture log;
+    for (uint32_t index = 100; index < 110; ++index)
+        offer(index);
+    ASSERT_TRUE(peers.RunUntil([&] { return Count(log.Text(), "Failed receiving RPC batch index") == 10; }));
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches(), first);
+
+    // Asked for one, it takes one.
+    client.GetViewIDAllocator().SetBatchesRequested(1);
+    offer(7);
+    offer(8);
+    ASSERT_TRUE(peers.RunUntil([&] { return Count(log.Text(), "Failed receiving RPC batch index") == 11; }));
+    std::vector<uint32_t> expected = first;
+    expected.push_back(7);
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches(), expected);
+    EXPECT_EQ(client.GetViewIDAllocator().GetBatchesRequested(), 0u);
 }
 
 // A client's costly requests: instantiations (each kept for later joiners) and view-id batches.
@@ -470,6 +615,46 @@ TEST_F(NetworkHostileRequestTest, APlayersBufferBatchesAndObjectsStayWithinTheir
     EXPECT_EQ(Count(log.Text(), "live objects by Network.Instantiate as it may"), 1);
     EXPECT_TRUE(m_Server->GetRPCBuffer().empty());
     EXPECT_EQ(m_Server->GetBufferedBytes(), 0u);
+}
+
+// A player's objects outlive it, and one who joins again is a new player with limits of its own:
+// the live objects all players made stay within what the server keeps for all of them together.
+TEST_F(NetworkHostileRequestTest, PlayersWhoJoinAgainMakeNoMoreLiveObjectsThanAllMayTogether)
+{
+    Join();
+    LogCapture log;
+    const size_t joins = NetworkManager::kMaxInstantiatedObjects / NetworkManager::kMaxInstantiatedObjectsPerPlayer + 1;
+    for (size_t join = 0; join < joins; ++join)
+    {
+        // Rounds of the whole allowance, each pruned of its calls so that the buffer keeps room.
+        for (size_t made = 0; made <= NetworkManager::kMaxInstantiatedObjectsPerPlayer;
+             made += static_cast<size_t>(NetworkManager::kRequestBurst))
+        {
+            s_Now += 2.0;
+            for (int i = 0; i < static_cast<int>(NetworkManager::kRequestBurst); ++i)
+                Instantiate();
+            ASSERT_TRUE(Flush(*m_Client, log));
+            m_Client->RemoveRPCs(-1, NetworkViewID{}, ~0u);
+        }
+        m_Client->Disconnect(0);
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Server->GetPlayerCount() == 0; }));
+        m_Client = &peers.AddClient();
+        m_Managers.push_back(m_Client);
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
+    }
+    EXPECT_EQ(m_Server->GetAllViews().size(), NetworkManager::kMaxInstantiatedObjects);
+    EXPECT_EQ(Count(log.Text(), "live objects by Network.Instantiate as it may"), static_cast<int>(joins));
+
+    // Objects destroyed make room again.
+    const std::vector<NetworkView*> views = m_Server->GetAllViews();
+    for (size_t i = 0; i < 10; ++i)
+        DestroyObjectHighLevel(&views[i]->GetGameObject());
+    s_Now += 2.0;
+    for (int i = 0; i < 20; ++i)
+        Instantiate();
+    ASSERT_TRUE(Flush(*m_Client, log));
+    EXPECT_EQ(m_Server->GetAllViews().size(), NetworkManager::kMaxInstantiatedObjects);
+    EXPECT_EQ(m_Server->CountInstantiatedObjects(), NetworkManager::kMaxInstantiatedObjects);
 }
 
 // A state message as an owner sends it, its values written by the caller.

@@ -786,12 +786,17 @@ private:
 };
 
 // The stand-in's side: serves until the stop file appears, or for at most thirty seconds.
-void ServeUntilStopped(LoopbackServices::Service& service, const char* stopFile)
+template <class Service>
+void ServeAsStandIn()
 {
+    const char* stop = std::getenv(kStandInStopVariable);
+    if (stop == nullptr)
+        GTEST_SKIP() << "runs only as another test's stand-in, in a process of its own";
+    Service service;
     std::printf("%s%u\n", kStandInPortPrefix, static_cast<unsigned>(service.GetAddress().port));
     std::fflush(stdout);
     const uint64_t deadline = Mirel::Net::Peer::GetTimeMs() + 30000;
-    while (access(stopFile, F_OK) != 0 && Mirel::Net::Peer::GetTimeMs() < deadline)
+    while (access(stop, F_OK) != 0 && Mirel::Net::Peer::GetTimeMs() < deadline)
     {
         service.Frame();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -800,20 +805,12 @@ void ServeUntilStopped(LoopbackServices::Service& service, const char* stopFile)
 
 TEST(NetworkStandIn, Facilitator)
 {
-    const char* stop = std::getenv(kStandInStopVariable);
-    if (stop == nullptr)
-        GTEST_SKIP() << "runs only as another test's stand-in, in a process of its own";
-    LoopbackServices::Facilitator facilitator;
-    ServeUntilStopped(facilitator, stop);
+    ServeAsStandIn<LoopbackServices::Facilitator>();
 }
 
 TEST(NetworkStandIn, MasterServer)
 {
-    const char* stop = std::getenv(kStandInStopVariable);
-    if (stop == nullptr)
-        GTEST_SKIP() << "runs only as another test's stand-in, in a process of its own";
-    LoopbackServices::MasterServer master;
-    ServeUntilStopped(master, stop);
+    ServeAsStandIn<LoopbackServices::MasterServer>();
 }
 
 TEST_F(NetworkServicesTest, AClientPunchesThroughWithTheFacilitatorInAnotherProcess)
