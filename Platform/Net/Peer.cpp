@@ -77,6 +77,13 @@ int InterceptHook(ENetHost* host, ENetEvent*)
                                               FromEnet(host->receivedAddress));
 }
 
+// The free hook of every packet a peer sends: the slot's count of queued bytes loses it.
+void ENET_CALLBACK CountOutQueuedPacket(ENetPacket* packet)
+{
+    if (auto* queued = static_cast<size_t*>(packet->userData))
+        *queued -= packet->dataLength;
+}
+
 bool ResolveAddress(const std::string& host, uint16_t port, ENetAddress& out)
 {
     out.port = port;
@@ -192,6 +199,7 @@ bool Peer::Startup(unsigned maxConnections, uint16_t port, const std::string& bi
     m_Host->duplicatePeers = kConnectionsPerAddress;
     m_Host->maximumPacketSize = kMaximumMessageBytes;
     m_Host->maximumWaitingData = kMaximumWaitingBytes;
+    m_QueuedBytes.assign(m_Host->peerCount, 0);
     return true;
 }
 
@@ -223,8 +231,11 @@ void Peer::Shutdown(uint32_t blockMs)
         if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
             enet_packet_destroy(event.packet);
     }
+    // The host's destruction frees the packets still queued, which count themselves out first.
     enet_host_destroy(m_Host);
     m_Host = nullptr;
+    m_QueuedBytes.clear();
+    m_Backlogged.clear();
     m_Connections.clear();
     m_LastSend = nullptr;
     m_Queue.clear();
@@ -313,14 +324,26 @@ bool Peer::SendFramed(ENetPeer* peer, uint8_t frame, const uint8_t* data, size_t
         case Reliability::kReliableOrdered:
         case Reliability::kReliableSequenced: flags = ENET_PACKET_FLAG_RELIABLE; break;
     }
-    if (channel < 0 || channel > kUnorderedChannel)
+    // Refused whole, as the transport would refuse it, before it counts against the queue.
+    if (channel < 0 || channel > kUnorderedChannel || length + 1 > kMaximumMessageBytes)
         return false;
+    size_t& queued = m_QueuedBytes[static_cast<size_t>(peer - m_Host->peers)];
+    if (queued + length + 1 > kMaximumQueuedBytes)
+    {
+        m_Backlogged.push_back(FromEnet(peer->address));
+        return false;
+    }
     ENetPacket* packet = enet_packet_create(nullptr, length + 1, flags);
     if (packet == nullptr)
         return false;
     packet->data[0] = frame;
     if (length > 0)
         std::memcpy(packet->data + 1, data, length);
+    // Counted out when the transport lets go of it: acknowledged, sent unreliably, or dropped
+    // with its connection.
+    queued += packet->dataLength;
+    packet->userData = &queued;
+    packet->freeCallback = &CountOutQueuedPacket;
     if (enet_peer_send(peer, static_cast<uint8_t>(channel), packet) != 0)
     {
         enet_packet_destroy(packet);
@@ -509,7 +532,25 @@ void Peer::ServiceHost()
         }
     }
     ResetSilentConnections();
+    CutBackloggedConnections();
     t_ServicingPeer = outer;
+}
+
+void Peer::CutBackloggedConnections()
+{
+    for (const SystemAddress& address : std::exchange(m_Backlogged, {}))
+    {
+        Connection* connection = FindConnection(address);
+        if (connection == nullptr)
+            continue;
+        const bool accepted = connection->accepted;
+        const Guid guid = connection->guid;
+        // At once, dropping what it holds: a goodbye would queue behind all of it.
+        enet_peer_reset(connection->peer);
+        Forget(address);
+        if (accepted)
+            Queue(kIdConnectionLost, address, guid);
+    }
 }
 
 void Peer::ResetSilentConnections()

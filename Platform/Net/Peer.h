@@ -166,6 +166,10 @@ public:
     // Received bytes the transport holds for one connection before it stops taking more (and the
     // sender must resend): a few of the largest messages.
     static constexpr size_t kMaximumWaitingBytes = size_t{4} << 20;
+    // Bytes sent to one connection that it has not taken yet (unacknowledged or still queued):
+    // past that the connection is lost, as one that went silent is, rather than holding ever more
+    // for a peer that stops reading while others send it their traffic.
+    static constexpr size_t kMaximumQueuedBytes = size_t{8} << 20;
     static constexpr uint32_t kDefaultHelloDeadlineMs = 5000;
     // Unconnected pings answered per address within one second; the rest are dropped, so the peer
     // cannot be used to reflect traffic at someone else.
@@ -262,6 +266,8 @@ private:
 
     void ServiceHost();
     void ResetSilentConnections();
+    // Ends the connections a send found over kMaximumQueuedBytes.
+    void CutBackloggedConnections();
     bool AllowPong(const SystemAddress& to);
     // Whether a pong from the address answers an outstanding ping, which it then settles.
     bool TakePong(const SystemAddress& from);
@@ -302,6 +308,11 @@ private:
     std::map<uint32_t, PongAllowance> m_Pongs;
     // Where this side's pings still waiting for their pong went, oldest first.
     std::deque<SystemAddress> m_Pings;
+    // Per transport slot, the bytes of the packets sent to it that the transport still holds; its
+    // packets count themselves out as the transport frees them. Sized while the host exists.
+    std::vector<size_t> m_QueuedBytes;
+    // Connections a send found over their queue's limit, ended at the next service.
+    std::vector<SystemAddress> m_Backlogged;
     Guid m_Guid = 0;
     Connection* m_LastSend = nullptr;
     SystemAddress m_LastSendAddress;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -57,7 +58,10 @@ struct BareHost
                 disconnectData = event.data;
             }
             else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                ++received;
                 enet_packet_destroy(event.packet);
+            }
         }
     }
 
@@ -74,6 +78,7 @@ struct BareHost
     bool connected = false;
     bool disconnected = false;
     uint32_t disconnectData = 0;
+    size_t received = 0;
 };
 
 // Services the server and the bare hosts until the predicate holds or the time is up.
@@ -203,6 +208,70 @@ TEST_F(NetPeerHostileHosts, AMessageOverTheLimitNeverArrives)
     ServiceHostsUntil(server, hosts, atServer, 10000, [&] { return arrived() || sender.disconnected; });
     EXPECT_FALSE(arrived());
     EXPECT_TRUE(sender.disconnected);
+}
+
+// Two greeted players; one takes what the server sends it, the other stops reading (its transport
+// acknowledges nothing more) while the server goes on sending to both: what the server holds for
+// the silent one is capped, and it loses that connection alone.
+TEST_F(NetPeerHostileHosts, APlayerThatStopsReadingIsCutOnceTheServerHoldsTooMuchForIt)
+{
+    for (uint32_t id : {1u, 2u})
+    {
+        hosts.push_back(std::make_unique<BareHost>(serverPort));
+        BareHost& host = *hosts.back();
+        ASSERT_TRUE(ServiceHostsUntil(server, hosts, atServer, 3000, [&] { return host.connected; }));
+        BitStream hello;
+        WriteHello(hello, Hello{"", id});
+        host.SendFrame(1, std::vector<uint8_t>(hello.GetData(), hello.GetData() + hello.GetNumberOfBytesUsed()));
+    }
+    std::vector<SystemAddress> players;
+    ASSERT_TRUE(ServiceHostsUntil(server, hosts, atServer, 3000, [&] {
+        players.clear();
+        for (const Packet& packet : atServer)
+            if (!packet.data.empty() && packet.data[0] == kIdNewIncomingConnection)
+                players.push_back(packet.systemAddress);
+        return players.size() == 2;
+    }));
+    atServer.clear();
+    BareHost& reader = *hosts[0];
+    std::vector<std::unique_ptr<BareHost>> readers;
+    readers.push_back(std::move(hosts[0]));
+    // Each said hello with its GUID: 1 reads, 2 stops.
+    const auto addressOf = [&](Guid guid) {
+        for (const SystemAddress& player : players)
+            if (server.GetGuidFromSystemAddress(player) == guid)
+                return player;
+        return SystemAddress{};
+    };
+    const SystemAddress readerAddress = addressOf(1);
+    const SystemAddress silentAddress = addressOf(2);
+    ASSERT_NE(readerAddress.port, 0);
+    ASSERT_NE(silentAddress.port, 0);
+
+    std::vector<uint8_t> message(Peer::kMaximumMessageBytes / 2, 0x44);
+    message[0] = 200;
+    const size_t sends = 3 * Peer::kMaximumQueuedBytes / message.size() / 2;
+    size_t refusedAt = 0;
+    for (size_t i = 1; i <= sends; ++i)
+    {
+        EXPECT_TRUE(server.Send(message.data(), message.size(), Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                readerAddress, false))
+            << i;
+        const bool sent = server.Send(message.data(), message.size(), Priority::kHigh,
+                                      Reliability::kReliableOrdered, 0, silentAddress, false);
+        if (!sent && refusedAt == 0)
+            refusedAt = i;
+        ASSERT_TRUE(ServiceHostsUntil(server, readers, atServer, 5000, [&] { return reader.received >= i; })) << i;
+    }
+    EXPECT_NE(refusedAt, 0u) << "every send to the player that stopped reading was queued";
+    EXPECT_LE(refusedAt * message.size(), Peer::kMaximumQueuedBytes + message.size());
+    ServiceHostsUntil(server, readers, atServer, 200, [] { return false; });
+    EXPECT_TRUE(std::any_of(atServer.begin(), atServer.end(), [&](const Packet& packet) {
+        return !packet.data.empty() && packet.data[0] == kIdConnectionLost && packet.systemAddress == silentAddress;
+    }));
+    EXPECT_EQ(server.GetGuidFromSystemAddress(silentAddress), 0u);
+    EXPECT_NE(server.GetGuidFromSystemAddress(readerAddress), 0u);
+    EXPECT_EQ(server.GetConnectionCount(), 1u);
 }
 
 TEST(NetPeerLimits, OursSendsUpToTheLimitAndRefusesMore)
