@@ -66,11 +66,8 @@ ColorRGBAf ScaledConverted(const ColorRGBAf& c, float scale, bool linear)
 
 void SetBuiltinVector(const char* name, float x, float y, float z, float w)
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    const int32_t index = FindVectorParam(name);
-    if (device == nullptr || index < 0)
-        return;
-    device->GetBuiltinParamValues().vectors[index] = BuiltinShaderParamValues::Vector4{x, y, z, w};
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->GetBuiltinParamValues().SetVector(name, x, y, z, w);
 }
 
 void SetBuiltinVector(const char* name, const ColorRGBAf& c)

@@ -28,5 +28,13 @@ struct BuiltinShaderParamValues
     BuiltinShaderParamValues();
 
     Vector4& Vector(int index) { return vectors[index]; }
+    // The vector of a built-in name (FindVectorParam); a name that is none is passed over.
+    void SetVector(const char* name, float x, float y, float z, float w)
+    {
+        const int32_t index = FindVectorParam(name);
+        if (index >= 0)
+            vectors[index] = {x, y, z, w};
+    }
+    void SetVector(const char* name, const float value[4]) { SetVector(name, value[0], value[1], value[2], value[3]); }
     Matrix4x4f& Matrix(int index) { return matrices[kMatrixSlotOffset + index]; }
 };

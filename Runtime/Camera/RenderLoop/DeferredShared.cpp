@@ -61,9 +61,7 @@ namespace deferred
 {
 void SetBuiltinVector(GfxDevice& device, const char* name, float x, float y, float z, float w)
 {
-    const int32_t index = FindVectorParam(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().Vector(index) = {x, y, z, w};
+    device.GetBuiltinParamValues().SetVector(name, x, y, z, w);
 }
 
 void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& matrix)

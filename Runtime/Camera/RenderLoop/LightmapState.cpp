@@ -48,13 +48,6 @@ void SetExclusive(ShaderKeywordSet& keywords, std::initializer_list<int32_t> gro
     keywords.Enable(chosen);
 }
 
-void SetBuiltinVector(GfxDevice& device, const char* name, const float value[4])
-{
-    const int32_t index = FindVectorParam(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().Vector(index) = {value[0], value[1], value[2], value[3]};
-}
-
 constexpr float kDefaultScaleOffset[4] = {1.0f, 1.0f, 0.0f, 0.0f};
 } // namespace
 
@@ -145,7 +138,7 @@ void LightmapScaleOffsetState::Write(const float* bakedST, const float* realtime
     m_Batcher.SetVector(m_Baked, bakedST, false);
     m_Batcher.SetVector(m_Realtime, realtimeST, false);
     GfxDevice& device = GetGfxDevice();
-    SetBuiltinVector(device, "mirel_LightmapST", bakedST);
-    SetBuiltinVector(device, "mirel_DynamicLightmapST", realtimeST);
+    device.GetBuiltinParamValues().SetVector("mirel_LightmapST", bakedST);
+    device.GetBuiltinParamValues().SetVector("mirel_DynamicLightmapST", realtimeST);
     m_AtDefault = bakedST == kDefaultScaleOffset && realtimeST == kDefaultScaleOffset;
 }

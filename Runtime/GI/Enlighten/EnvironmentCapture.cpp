@@ -39,13 +39,6 @@ constexpr float kFaceRows[kFaceCount][3][3] = {
 };
 constexpr int32_t kFaceSkyboxPass[kFaceCount] = {2, 3, 4, 5, 0, 1};
 
-void SetBuiltinVector(GfxDevice& device, const char* name, float x, float y, float z, float w)
-{
-    const int32_t index = FindVectorParam(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().Vector(index) = {x, y, z, w};
-}
-
 uint8_t ToByte(float value)
 {
     return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -135,8 +128,8 @@ bool CaptureSkybox(int32_t size, float* buffer, const RenderSettings& settings, 
     projection.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
     device.SetProjectionMatrix(projection);
     const Vector3f toSun = SunDirection(settings);
-    SetBuiltinVector(device, "_WorldSpaceLightPos0", toSun.x, toSun.y, toSun.z, 0);
-    SetBuiltinVector(device, "_LightColor0", 0, 0, 0, 0);
+    device.GetBuiltinParamValues().SetVector("_WorldSpaceLightPos0", toSun.x, toSun.y, toSun.z, 0);
+    device.GetBuiltinParamValues().SetVector("_LightColor0", 0, 0, 0, 0);
 
     Shader* shader = sky.GetShader();
     const Corvan::RuntimeShader* tree = shader != nullptr ? shader->GetRuntimeShader() : nullptr;

@@ -110,13 +110,6 @@ void SetColor(Mirel::Material& material, const char* name, const ColorRGBAf& col
     material.SetVector(GetPropertyID(name), value);
 }
 
-void SetBuiltinVector(GfxDevice& device, const char* name, const float value[4])
-{
-    const int32_t index = FindVectorParam(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().Vector(index) = {value[0], value[1], value[2], value[3]};
-}
-
 const ShaderChannelBindings* ApplyFirstPass(Mirel::Material& material)
 {
     Shader* shader = material.GetShader();
@@ -150,8 +143,8 @@ const ShaderChannelBindings* ApplyTextureUV(GfxDevice& device, Texture2D& textur
     material->SetVector(GetPropertyID("_Decode_HDR"), decodeHDR);
     const bool linearData = kind == kGITextureEmission || kind == kGITextureIrradiance;
     material->SetFloat(GetPropertyID("_ConvertToLinearSpace"), linearData && GetActiveColorSpace() != 1 ? 1.0f : 0.0f);
-    SetBuiltinVector(device, "mirel_LightmapST", scaleOffset);
-    SetBuiltinVector(device, "mirel_DynamicLightmapST", scaleOffset);
+    device.GetBuiltinParamValues().SetVector("mirel_LightmapST", scaleOffset);
+    device.GetBuiltinParamValues().SetVector("mirel_DynamicLightmapST", scaleOffset);
     return ApplyFirstPass(*material);
 }
 
@@ -162,8 +155,8 @@ const ShaderChannelBindings* ApplyLayout(GfxDevice& device, int32_t layoutMode, 
         return nullptr;
     SetColor(*material, "_Color", kGIDebugOverlayColor);
     material->SetFloat(GetPropertyID("_StaticUV1"), layoutMode == 0 ? 1.0f : 0.0f);
-    SetBuiltinVector(device, "mirel_LightmapST", scaleOffset);
-    SetBuiltinVector(device, "mirel_DynamicLightmapST", scaleOffset);
+    device.GetBuiltinParamValues().SetVector("mirel_LightmapST", scaleOffset);
+    device.GetBuiltinParamValues().SetVector("mirel_DynamicLightmapST", scaleOffset);
     return ApplyFirstPass(*material);
 }
 

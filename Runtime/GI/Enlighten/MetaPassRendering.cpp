@@ -66,13 +66,6 @@ void SetGlobalFloat(const FastPropertyName& name, float value)
     GetGlobalShaderPassContext().properties.SetFloat(name.index, false, value);
 }
 
-void SetBuiltinVector(GfxDevice& device, const char* name, const float value[4])
-{
-    const int32_t index = FindVectorParam(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().Vector(index) = {value[0], value[1], value[2], value[3]};
-}
-
 // Whether emission mode draws a material: its lightmap flags name the emission asked for, and are
 // not marked as having none (bit value 4).
 bool WantsEmission(uint32_t flags, uint32_t lightmapFlags)
@@ -306,8 +299,8 @@ void DrawMetaPass(uint32_t flags, const GIRenderRequestEntry* request, size_t co
         }
         if (mesh != nullptr && !pairs.empty())
         {
-            SetBuiltinVector(device, "mirel_LightmapST", entry.lightmapScaleOffset);
-            SetBuiltinVector(device, "mirel_DynamicLightmapST", entry.lightmapScaleOffset);
+            device.GetBuiltinParamValues().SetVector("mirel_LightmapST", entry.lightmapScaleOffset);
+            device.GetBuiltinParamValues().SetVector("mirel_DynamicLightmapST", entry.lightmapScaleOffset);
             for (const auto& [pairMaterial, subMesh] : pairs)
             {
                 Mirel::Material* material = pairMaterial;
