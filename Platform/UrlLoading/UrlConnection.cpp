@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 
 #include <dlfcn.h>
@@ -21,6 +22,10 @@ namespace
 constexpr size_t kFileBlockSize = 64 * 1024;
 // Seconds without a byte before a transfer times out, and for the connection to be made.
 constexpr long kIdleTimeoutSeconds = 60;
+// What is read of a body nobody takes (the one libcurl reads of the 401 before an answered digest
+// challenge): far above any server's page of explanation, and ended by the request's own time-out
+// in any case, so that no server holds the request with an endless or trickling one.
+constexpr curl_off_t kMostDroppedBodyBytes = 64 * 1024;
 
 char LowerAscii(char c)
 {
@@ -86,6 +91,11 @@ struct CurlLibrary
     void (*easyCleanup)(CURL* handle) = nullptr;
     curl_slist* (*slistAppend)(curl_slist* list, const char* text) = nullptr;
     void (*slistFreeAll)(curl_slist* list) = nullptr;
+    CURLU* (*urlNew)() = nullptr;
+    CURLUcode (*urlSet)(CURLU* url, CURLUPart part, const char* content, unsigned int flags) = nullptr;
+    CURLUcode (*urlGet)(const CURLU* url, CURLUPart part, char** content, unsigned int flags) = nullptr;
+    void (*urlCleanup)(CURLU* url) = nullptr;
+    void (*free)(void* pointer) = nullptr;
     bool loaded = false;
 };
 
@@ -115,7 +125,12 @@ bool EnsureCurlInitialized()
                               LoadSymbol(library, "curl_easy_getinfo", curl.easyGetinfo) &&
                               LoadSymbol(library, "curl_easy_cleanup", curl.easyCleanup) &&
                               LoadSymbol(library, "curl_slist_append", curl.slistAppend) &&
-                              LoadSymbol(library, "curl_slist_free_all", curl.slistFreeAll);
+                              LoadSymbol(library, "curl_slist_free_all", curl.slistFreeAll) &&
+                              LoadSymbol(library, "curl_url", curl.urlNew) &&
+                              LoadSymbol(library, "curl_url_set", curl.urlSet) &&
+                              LoadSymbol(library, "curl_url_get", curl.urlGet) &&
+                              LoadSymbol(library, "curl_url_cleanup", curl.urlCleanup) &&
+                              LoadSymbol(library, "curl_free", curl.free);
         curl.loaded = complete && curl.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     });
     return g_Curl.loaded;
@@ -372,6 +387,12 @@ struct UrlConnection::Transfer
     int32_t failedChallenges = 0;
     int64_t bytesSent = 0;
     int64_t bodySize = 0;
+    // While a dropped body is read: since when, and the download count at its first report.
+    bool droppingBody = false;
+    std::chrono::steady_clock::time_point droppedSince;
+    curl_off_t droppedFrom = -1;
+    // Why the dropped body was cut, 0 while it was not.
+    int32_t droppedBodyError = 0;
 };
 
 UrlConnection::UrlConnection(UrlRequest request, std::shared_ptr<UrlConnectionDelegate> delegate)
@@ -475,6 +496,25 @@ void UrlConnection::RunFile()
 
 namespace
 {
+// The URL a Location field names, taken against the request's URL as libcurl takes it for a
+// redirect it does not follow; false when it names none.
+bool ResolveLocation(const std::string& base, const std::string& location, std::string& target)
+{
+    CURLU* url = g_Curl.urlNew();
+    if (url == nullptr)
+        return false;
+    char* text = nullptr;
+    const bool resolved = g_Curl.urlSet(url, CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+                          g_Curl.urlSet(url, CURLUPART_URL, location.c_str(),
+                                        CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) == CURLUE_OK &&
+                          g_Curl.urlGet(url, CURLUPART_URL, &text, 0) == CURLUE_OK;
+    if (resolved)
+        target = text;
+    g_Curl.free(text);
+    g_Curl.urlCleanup(url);
+    return resolved;
+}
+
 struct CurlHandle
 {
     CURL* handle = g_Curl.easyInit();
@@ -495,6 +535,8 @@ bool UrlConnection::HeaderLine(Transfer& transfer, std::string_view line)
     // Trailers after the body are not a response of their own.
     if (transfer.phase != Transfer::Phase::kHeaders)
         return true;
+    // A header line: any body dropped before it has ended.
+    transfer.droppingBody = false;
     if (!transfer.parser.AddLine(line))
         return true;
     const int64_t status = transfer.parser.GetStatus();
@@ -520,6 +562,10 @@ bool UrlConnection::HeaderLine(Transfer& transfer, std::string_view line)
         {
             transfer.probeSeen = true;
             transfer.parser = ResponseHeaderParser{};
+            // libcurl reads this 401's body before it sends the answered request.
+            transfer.droppingBody = true;
+            transfer.droppedSince = std::chrono::steady_clock::now();
+            transfer.droppedFrom = -1;
             return true;
         }
         AuthenticationChallenge challenge;
@@ -678,7 +724,12 @@ void UrlConnection::RunHttp()
                 UrlConnection& self = *t.connection;
                 if (self.IsCancelled())
                     return 0;
-                // A redirect's or a challenge's own body is nobody's data.
+                // A redirect's own body is nobody's data: its first bytes end the request, so that
+                // no server holds it with an endless or trickling one (each request has a
+                // connection of its own, so none is kept for the next either). A challenge's is
+                // dropped.
+                if (t.phase == Transfer::Phase::kRedirect)
+                    return 0;
                 if (t.phase == Transfer::Phase::kBody)
                     self.m_Delegate->DidReceiveData(self, reinterpret_cast<const uint8_t*>(bytes), count);
                 return count;
@@ -687,11 +738,23 @@ void UrlConnection::RunHttp()
         g_Curl.easySetopt(easy, CURLOPT_XFERINFODATA, &transfer);
         g_Curl.easySetopt(
             easy, CURLOPT_XFERINFOFUNCTION,
-            +[](void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) -> int {
+            +[](void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) -> int {
                 auto& t = *static_cast<Transfer*>(userData);
                 UrlConnection& self = *t.connection;
                 if (self.IsCancelled())
                     return 1;
+                if (t.droppingBody)
+                {
+                    if (t.droppedFrom < 0)
+                        t.droppedFrom = downloaded;
+                    if (downloaded - t.droppedFrom > kMostDroppedBodyBytes)
+                        t.droppedBodyError = kUrlErrorBadServerResponse;
+                    else if (std::chrono::steady_clock::now() - t.droppedSince >
+                             std::chrono::seconds(kIdleTimeoutSeconds))
+                        t.droppedBodyError = kUrlErrorTimedOut;
+                    if (t.droppedBodyError != 0)
+                        return 1;
+                }
                 if (uploaded > t.bytesSent && t.bodySize > 0)
                 {
                     const int64_t written = uploaded - t.bytesSent;
@@ -704,18 +767,20 @@ void UrlConnection::RunHttp()
         const CURLcode result = g_Curl.easyPerform(easy);
         if (IsCancelled())
             return;
+        if (transfer.droppedBodyError != 0)
+            return Fail(transfer.droppedBodyError);
         switch (transfer.phase)
         {
             case Transfer::Phase::kRedirect:
             {
                 if (++redirects > kMaxRedirects)
                     return Fail(kUrlErrorHTTPTooManyRedirects);
-                char* location = nullptr;
-                g_Curl.easyGetinfo(easy, CURLINFO_REDIRECT_URL, &location);
-                if (location == nullptr)
-                    return Fail(kUrlErrorBadServerResponse);
+                // Its body was cut at its first bytes, so the target is taken here, not from
+                // libcurl, which names one only for a transfer that ended well.
+                const std::string* location = transfer.response.FindHeader("Location");
                 UrlRequest proposed = request;
-                proposed.url = location;
+                if (location == nullptr || !ResolveLocation(request.url, *location, proposed.url))
+                    return Fail(kUrlErrorBadServerResponse);
                 // The script's own authentication is for the server it named: it does not follow
                 // to another one, nor from https down to http.
                 UrlParts target;
@@ -740,7 +805,7 @@ void UrlConnection::RunHttp()
                     return;
                 if (!next.has_value())
                 {
-                    // Not followed: the redirect is the answer, its body already gone.
+                    // Not followed: the redirect is the answer, none of its body read.
                     m_Delegate->DidReceiveResponse(*this, transfer.response);
                     return Finish();
                 }

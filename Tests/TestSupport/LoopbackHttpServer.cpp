@@ -145,7 +145,8 @@ std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::Requests() const
 
 void LoopbackHttpServer::Serve()
 {
-    const auto deadline = std::chrono::steady_clock::now() + m_Options.lifetime;
+    m_Deadline = std::chrono::steady_clock::now() + m_Options.lifetime;
+    const auto deadline = m_Deadline;
     int served = 0;
     while (!m_Stop.load() && served < m_Options.maxRequests && std::chrono::steady_clock::now() < deadline)
     {
@@ -188,10 +189,11 @@ void LoopbackHttpServer::ServeConnection(int socket)
             const long sent = tls != nullptr ? SSL_write(tls, bytes, static_cast<int>(std::min<size_t>(size, 1 << 20)))
                                              : ::send(socket, bytes, size, MSG_NOSIGNAL);
             if (sent <= 0)
-                return;
+                return false;
             bytes += sent;
             size -= static_cast<size_t>(sent);
         }
+        return true;
     };
 
     std::string text;
@@ -256,7 +258,21 @@ void LoopbackHttpServer::ServeConnection(int socket)
         while (!m_Stop.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (reply.body)
+    if (reply.body && reply.endless && !reply.body->empty())
+    {
+        // Only while the client is there: a write after it went would raise SIGPIPE under TLS.
+        const bool trickle = reply.trickle.count() > 0;
+        for (size_t at = 0; !m_Stop.load() && std::chrono::steady_clock::now() < m_Deadline; ++at)
+        {
+            pollfd gone = {socket, POLLIN | POLLRDHUP, 0};
+            if (::poll(&gone, 1, static_cast<int>(reply.trickle.count())) != 0)
+                break;
+            if (!(trickle ? send(reply.body->data() + at % reply.body->size(), 1)
+                          : send(reply.body->data(), reply.body->size())))
+                break;
+        }
+    }
+    else if (reply.body)
         send(reply.body->data(), reply.body->size());
     if (tls != nullptr)
     {

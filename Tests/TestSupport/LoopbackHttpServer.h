@@ -32,12 +32,16 @@ public:
 
     // The bytes of an answer: the head as written (status line and fields, the handler's own
     // text, malformed on purpose if it likes), then the body, sent in large writes. A pause before
-    // the body holds the connection open.
+    // the body holds the connection open. An endless body is sent over and over until the client
+    // closes the connection or the server's lifetime is over; with a trickle, one byte at that
+    // interval.
     struct Reply
     {
         std::string head;
         std::shared_ptr<const std::string> body;
         std::chrono::milliseconds pauseBeforeBody{0};
+        bool endless = false;
+        std::chrono::milliseconds trickle{0};
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -80,5 +84,7 @@ private:
     mutable std::mutex m_Lock;
     std::vector<Request> m_Requests;
     std::atomic<bool> m_Stop{false};
+    // The end of the lifetime; the serving thread's own.
+    std::chrono::steady_clock::time_point m_Deadline;
     std::thread m_Thread;
 };

@@ -329,6 +329,11 @@ std::unique_ptr<FileSource> ReadContentSource(const ContentSource& source)
         {
             Fail(source.path + ": not valid JSON: " + e.what());
         }
+        catch (const ContentJson::out_of_range& e)
+        {
+            // A number past what a double holds (1e505) is refused by the parse as out of range.
+            Fail(source.path + ": a number is out of range: " + e.what());
+        }
         if (!file->json->is_object())
             Fail(source.path + ": expected a JSON object at the top");
         if (file->json->contains("archive"))
@@ -339,7 +344,7 @@ std::unique_ptr<FileSource> ReadContentSource(const ContentSource& source)
     catch (const ContentJson::exception& e)
     {
         // Every JSON access is checked first; this only keeps a missed one from ending the build.
-        Fail(std::string("unexpected JSON content: ") + e.what());
+        Fail(source.path + ": unexpected JSON content: " + e.what());
     }
     return file;
 }

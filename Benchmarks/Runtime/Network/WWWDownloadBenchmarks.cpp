@@ -49,7 +49,7 @@ void WebRequestDownload(benchmark::State& state)
     {
         size_t received = 0;
         comparison.TimeOurs([&] {
-            WWW* request = WWW::Create(url, nullptr, -1);
+            WWW* request = WWW::Create(url, nullptr, -1, {}, false, 0, 0, 0, kDownloadSize);
             request->BlockUntilDone();
             received = request->GetSize();
             WWW::Release(request);

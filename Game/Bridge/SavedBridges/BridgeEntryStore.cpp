@@ -1,6 +1,6 @@
 #include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
 
-#include "Game/Persistence/FramedMessages.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Game/Progress/LevelEntryFiles.h"
 #include "Game/Progress/WorldRecord.h"
@@ -117,8 +117,11 @@ Ref<System::String> BridgeEntryStore::FindUnnamedBridgeId(Ref<LevelRecord> level
     for (const Ref<ReplayEntry>& entry : *level->get_ReplayEntries())
         name(entry->get_Id());
     const std::string leafPrefix = prefix.substr(slash + 1);
+    // The newest that reads as a bridge; one with parts before an empty one, which is what any
+    // later write of nothing leaves and holds nothing to take back.
     std::string found;
     std::filesystem::file_time_type foundTime;
+    bool foundParts = false;
     std::error_code error;
     for (std::filesystem::directory_iterator it(prefix.substr(0, slash), error), end; !error && it != end;
          it.increment(error))
@@ -130,22 +133,26 @@ Ref<System::String> BridgeEntryStore::FindUnnamedBridgeId(Ref<LevelRecord> level
         std::error_code status;
         if (!IsNewEntryId(id) || named.count(id) != 0 || !it->is_regular_file(status))
             continue;
+        // Read as the slot will read it: a file that frames but does not decode would be kept
+        // aside and the default bridge shown, with the player's file still named by nothing.
+        Ref<Persistence::BridgeRecord> bridge;
         try
         {
             Ref<ByteArray> bytes = LocalFileStore::ReadAtMost(Text(it->path().string()), kMaxFileLength);
-            if (!Persistence::CheckTwoFramedMessages(bytes->Data(), uint64_t(bytes->GetLength()), "the bridge", true)
-                     .empty())
+            if (!ModelBytesHelper::Decode(bytes, bridge).empty())
                 continue;
         }
         catch (const SR::ManagedException&)
         {
             continue;
         }
+        const bool parts = !bridge->parts.IsNull() && bridge->parts->Count() > 0;
         const std::filesystem::file_time_type time = it->last_write_time(status);
-        if (found.empty() || time > foundTime)
+        if (found.empty() || (parts && !foundParts) || (parts == foundParts && time > foundTime))
         {
             found = id;
             foundTime = time;
+            foundParts = parts;
         }
     }
     return found.empty() ? Ref<System::String>() : Text(found);

@@ -57,7 +57,8 @@ class BridgeEntryStore : public BridgeEntryStoreBase, public IBridgeEntryFiles
     static Ref<System::String> PathOf(Ref<BridgeEntry> entry);
     // False, with a warning, for an entry whose id cannot name a file.
     bool Exists(Ref<BridgeEntry> entry) override;
-    // A file holds a bridge here when its two framed messages fill it, within kMaxFileLength.
+    // The level's newest file of an entry's name that no entry names and that reads as a bridge
+    // as the slot reads it, within kMaxFileLength; one with parts goes before an empty one.
     Ref<System::String> FindUnnamedBridgeId(Ref<LevelRecord> level) override;
     // A missing file, anything but a regular file and one longer than kMaxFileLength raise.
     Ref<ByteArray> Read(Ref<BridgeEntry> entry);

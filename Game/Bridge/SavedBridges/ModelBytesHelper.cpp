@@ -46,19 +46,21 @@ bool ModelBytesHelper::ToBytes(Ref<BridgeRecord> model, Ref<ByteArray>& bytes)
 
 bool ModelBytesHelper::FromBytes(Ref<ByteArray> bytes, Ref<BridgeRecord>& model)
 {
+    const std::string refusal = Decode(bytes, model);
+    if (!refusal.empty())
+        LogFramedMessageError(refusal);
+    return refusal.empty();
+}
+
+std::string ModelBytesHelper::Decode(const Ref<ByteArray>& bytes, Ref<BridgeRecord>& model)
+{
     model = nullptr;
     // Checked before the serializer is made: nothing to read is not a read.
     if (bytes.IsNull() || bytes->GetLength() == 0)
-    {
-        LogFramedMessageError(kMissingBytes);
-        return false;
-    }
+        return kMissingBytes;
     const std::string framing = CheckTwoFramedMessages(bytes->Data(), uint64_t(bytes->GetLength()), "the bridge");
     if (!framing.empty())
-    {
-        LogFramedMessageError(std::string(kReadFailedPrefix) + framing);
-        return false;
-    }
+        return std::string(kReadFailedPrefix) + framing;
     try
     {
         Ref<Mirel::ProtoWire::ProtoReader> reader = SR::New<Mirel::ProtoWire::ProtoReader>(bytes);
@@ -77,10 +79,10 @@ bool ModelBytesHelper::FromBytes(Ref<ByteArray> bytes, Ref<BridgeRecord>& model)
     }
     catch (const SR::ManagedException& failure)
     {
-        LogFramedMessageError(std::string(kReadFailedPrefix) + ExceptionMessageOf(failure));
         model = nullptr;
+        return std::string(kReadFailedPrefix) + ExceptionMessageOf(failure);
     }
-    return !model.IsNull();
+    return model.IsNull() ? std::string(kNoBridge) : std::string();
 }
 
 } // namespace Game

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ManagedArray.h"
 
 #include <cstdint>
+#include <string>
 
 // The bytes of a bridge file: an empty header and the bridge, each behind its 32-bit
 // little-endian length, through the save model's serializer. Neither direction raises: a failure
@@ -24,6 +25,7 @@ class ModelBytesHelper final : public System::Object
     static constexpr const char* kMissingBytes = "There are no bridge bytes to read.";
     static constexpr const char* kWriteFailedPrefix = "The bridge could not be written: ";
     static constexpr const char* kReadFailedPrefix = "The bridge could not be read: ";
+    static constexpr const char* kNoBridge = "The bridge could not be read: the file holds no bridge.";
     // Each message's length prefix.
     static constexpr int32_t kPrefixSize = 4;
 
@@ -32,6 +34,8 @@ class ModelBytesHelper final : public System::Object
     // True with the bridge read; false (model null) for null or empty bytes, prefixes that claim
     // more than the bytes hold, and streams the serializer refuses.
     static bool FromBytes(Ref<ByteArray> bytes, Ref<Persistence::BridgeRecord>& model);
+    // FromBytes without its line: the refusal's text, empty when the bridge was read.
+    static std::string Decode(const Ref<ByteArray>& bytes, Ref<Persistence::BridgeRecord>& model);
     MIREL_METHOD(ToBytes)
     MIREL_METHOD(FromBytes)
 };

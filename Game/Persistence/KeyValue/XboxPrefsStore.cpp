@@ -123,6 +123,8 @@ bool XboxPrefsFileStore::Exists()
 Ref<ByteArray> XboxPrefsFileStore::Read()
 {
     LogInfo("Reading the preferences from " + GetPath()->ToUTF8());
+    // What the load finds of this read decides again.
+    unreadFileInPlace = false;
     Ref<CloudSync> sync = LiveSync();
     return sync.IsNull() ? LocalFileStore::Read(GetPath()) : sync->Read(GetPath());
 }
@@ -142,11 +144,12 @@ void XboxPrefsFileStore::Write(Ref<ByteArray> bytes)
         sync->Write(GetPath(), bytes);
         return;
     }
-    // The file about to be replaced is the last save that read (a file that did not read was moved
-    // aside at the load): it becomes the previous copy a later load falls back on.
+    // The file about to be replaced is the last save that read: it becomes the previous copy a
+    // later load falls back on. One that did not read was moved aside at the load, or stays in
+    // place when it could not be, and then the previous copy is the one that reads.
     try
     {
-        if (LocalFileStore::Exists(GetPath()))
+        if (!unreadFileInPlace && LocalFileStore::Exists(GetPath()))
             LocalFileStore::Write(GetPreviousPath(), LocalFileStore::Read(GetPath()));
     }
     catch (const SR::ManagedException& failure)
@@ -154,6 +157,7 @@ void XboxPrefsFileStore::Write(Ref<ByteArray> bytes)
         LogError("The preferences' previous copy could not be kept: " + MessageOf(failure));
     }
     LocalFileStore::Write(GetPath(), bytes);
+    unreadFileInPlace = false;
 }
 
 Ref<System::String> XboxPrefsFileStore::GetKeptAsidePath(int32_t index)
@@ -195,6 +199,7 @@ bool XboxPrefsFileStore::MoveAsideUnreadable()
     {
         LogError(refusal + MessageOf(failure));
     }
+    unreadFileInPlace = true;
     return false;
 }
 
@@ -347,9 +352,7 @@ void XboxPrefsStore::Load()
     {
         LogInfo("There is no preferences file yet; a new one is made.");
         model = SR::New<XboxPrefsModel>();
-        Ref<ByteArray> bytes;
-        if (serializer->TrySerialize(model, bytes))
-            fileStore->Write(bytes);
+        WriteModel();
         loaded = true;
         NotifyChanged();
         return;
@@ -364,9 +367,23 @@ void XboxPrefsStore::Save()
 {
     if (!loaded || saveAfterChange)
         return;
+    WriteModel();
+}
+
+void XboxPrefsStore::WriteModel()
+{
     Ref<ByteArray> bytes;
-    if (serializer->TrySerialize(model, bytes))
+    if (!serializer->TrySerialize(model, bytes))
+        return;
+    try
+    {
         fileStore->Write(bytes);
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        LogError("The preferences file " + XboxPrefsFileStore::GetPath()->ToUTF8() + " could not be written (" +
+                 MessageOf(failure) + "); this session's changes are not saved until a save succeeds.");
+    }
 }
 
 } // namespace Game::Persistence

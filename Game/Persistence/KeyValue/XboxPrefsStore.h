@@ -51,6 +51,10 @@ class XboxPrefsFileStore final : public Tarnwell::InjectableBehaviour
     // The previous copy: "." + the file's name + this.
     static constexpr const char* kPreviousSuffix = ".previous";
 
+    // Set when the file in place did not read and could not be moved aside: a save then writes
+    // the new file without copying that one over the previous copy.
+    MIREL_FIELD_F(bool, unreadFileInPlace, Mirel::ScriptRuntime::kFieldPrivate) = false;
+
     bool Exists();
     Ref<ByteArray> Read();
     void Write(Ref<ByteArray> bytes);
@@ -59,7 +63,8 @@ class XboxPrefsFileStore final : public Tarnwell::InjectableBehaviour
     // it); null when there is none. A save writes it first, from the file it is about to replace.
     Ref<ByteArray> ReadPrevious();
     static Ref<System::String> GetPreviousPath();
-    // Moves the file aside to its first free kept-aside name; false (logged) when it stays.
+    // Moves the file aside to its first free kept-aside name; false (logged) when it stays, and it
+    // is then never copied over the previous copy.
     bool MoveAsideUnreadable();
     // Whether a copy is kept aside; removes them (a failure is logged).
     bool HasKeptAside();
@@ -103,7 +108,8 @@ class XboxPrefsStore final : public Tarnwell::InjectableBehaviour
     Ref<System::String> GetString(Ref<System::String> key);
     void Load();
     // Only once loaded, and after a load that did not read the file only once a value has
-    // changed; a refused serialization leaves the file as it was.
+    // changed; a refused serialization leaves the file as it was. A write that fails is one error
+    // line, never raised: the model keeps the values for a later save.
     void Save();
     bool get_IsLoaded() const { return loaded; }
     void set_IsLoaded(bool value) { loaded = value; }
@@ -124,6 +130,8 @@ private:
     Ref<XboxPrefsModel> ModelToChange();
     // The model the bytes hold; null, logged, when they are null or do not read.
     Ref<XboxPrefsModel> ReadModel(const Ref<ByteArray>& bytes);
+    // The model's bytes through the file store; a failure is logged here.
+    void WriteModel();
 };
 
 } // namespace Game::Persistence

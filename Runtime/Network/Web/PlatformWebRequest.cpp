@@ -61,7 +61,8 @@ void PlatformDownloadBuffer::CompleteContent()
 }
 
 PlatformWebRequest::PlatformWebRequest(WWW& owner, const WWWConnectionFunctions& functions, const std::string& url,
-                                       const uint8_t* postData, int32_t postLength, const HeaderMap& headers)
+                                       const uint8_t* postData, int32_t postLength, const HeaderMap& headers,
+                                       uint64_t maximumSize)
     : m_Owner(owner)
     , m_Transport(functions)
 {
@@ -72,6 +73,7 @@ PlatformWebRequest::PlatformWebRequest(WWW& owner, const WWWConnectionFunctions&
     if (postData != nullptr && postLength >= 1)
         m_Upload = MIREL_NEW(PlatformUploadHandler, kMemWebRequest, *this, postData, static_cast<size_t>(postLength));
     m_Download = MIREL_NEW(PlatformDownloadBuffer, kMemWebRequest, *this);
+    m_Download->SetMaximumSize(maximumSize);
     m_Transport.Start(url, -1, m_Upload != nullptr ? PlatformWebTransport::kPost : PlatformWebTransport::kGet, {},
                       &headers, m_Upload, m_Download, &m_Receiver);
 }

@@ -50,9 +50,10 @@ private:
 class PlatformWebRequest
 {
 public:
-    // headers are sent as given (one per name without regard to case, the first one kept).
+    // headers are sent as given (one per name without regard to case, the first one kept); a body
+    // past maximumSize fails the request.
     PlatformWebRequest(WWW& owner, const WWWConnectionFunctions& functions, const std::string& url,
-                       const uint8_t* postData, int32_t postLength, const HeaderMap& headers);
+                       const uint8_t* postData, int32_t postLength, const HeaderMap& headers, uint64_t maximumSize);
     ~PlatformWebRequest();
     PlatformWebRequest(const PlatformWebRequest&) = delete;
     PlatformWebRequest& operator=(const PlatformWebRequest&) = delete;

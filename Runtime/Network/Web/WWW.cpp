@@ -186,10 +186,12 @@ WWW::CommonState WWW::GetCommonState() const
 }
 
 WWW* WWW::Create(std::string_view url, const uint8_t* postData, int32_t postLength, const WWWHeaderDictionary& headers,
-                 bool cached, uint64_t cacheVersionLow, uint64_t cacheVersionHigh, uint32_t expectedCRC)
+                 bool cached, uint64_t cacheVersionLow, uint64_t cacheVersionHigh, uint32_t expectedCRC,
+                 uint64_t maximumDownloadSize)
 {
     WWW* request = MIREL_NEW(WWW, kMemWebRequest, cached ? 1 : 0, cacheVersionLow, cacheVersionHigh, expectedCRC);
     request->m_Url = url;
+    request->m_MaximumDownloadSize = std::min<uint64_t>(maximumDownloadSize, kMaxDownloadSize);
     const std::string_view scheme = SchemeOf(url);
     const WWWConnectionFunctions* connections = GetWWWConnectionFunctions();
     if (connections != nullptr && (EqualsIgnoringCase(scheme, "http") || EqualsIgnoringCase(scheme, "https")))
@@ -259,7 +261,7 @@ void WWW::StartConnection(const WWWConnectionFunctions& functions, const uint8_t
     // The transfer starts in there; its reports may come before the pointer is stored, and only
     // reach the platform request itself.
     PlatformWebRequest* web = MIREL_NEW(PlatformWebRequest, kMemWebRequest, *this, functions, m_Url, postData,
-                                        postLength, headers);
+                                        postLength, headers, m_MaximumDownloadSize);
     Mutex::AutoLock lock(m_ConnectionLock);
     m_Web = web;
 }
@@ -587,12 +589,13 @@ void WWW::ReportResponse(int64_t status, uint64_t expectedLength, const char* he
         m_HeaderText = headerText != nullptr ? std::optional<std::string>(headerText) : std::nullopt;
     }
     // The server's length is a claim, not bytes: room is made for at most a bounded share of it,
-    // and the data itself is held to kMaxDownloadSize as it comes.
+    // and the data itself is held to the request's maximum as it comes.
     constexpr uint64_t kMostReserved = 64u << 20;
     m_ExpectedLength.store(expectedLength, std::memory_order_relaxed);
     Mutex::AutoLock lock(m_BufferLock);
     if (expectedLength != 0 && !m_Cancelled.load(std::memory_order_acquire))
-        m_Data.reserve(static_cast<size_t>(std::min<uint64_t>({expectedLength, kMostReserved, kMaxDownloadSize})));
+        m_Data.reserve(
+            static_cast<size_t>(std::min<uint64_t>({expectedLength, kMostReserved, m_MaximumDownloadSize})));
 }
 
 void WWW::ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLength)
@@ -603,7 +606,7 @@ void WWW::ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLeng
         m_ExpectedLength.store(expectedLength, std::memory_order_relaxed);
     {
         Mutex::AutoLock lock(m_BufferLock);
-        if (count <= kMaxDownloadSize - m_Data.size())
+        if (m_Data.size() <= m_MaximumDownloadSize && count <= m_MaximumDownloadSize - m_Data.size())
         {
             m_Data.insert(m_Data.end(), bytes, bytes + count);
             return;

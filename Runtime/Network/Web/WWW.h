@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Network/Web/HeaderMap.h"
+#include "Runtime/Network/Web/WebRequestHandlers.h"
 #include "Runtime/Network/Web/WWWTransport.h"
 
 #include <atomic>
@@ -53,10 +54,13 @@ public:
     // may be null; a length below 1 means no body. A file transfer sends no body and no headers;
     // an http(s) request sends RequestHeaders.
     // cached, the cache version's halves and the expected CRC go to the streamed asset bundle of a
-    // download whose first bytes carry an archive signature (WWWDownloadOperation.h).
+    // download whose first bytes carry an archive signature (WWWDownloadOperation.h). An http(s)
+    // body past maximumDownloadSize (at most kMaxDownloadSize) fails the request; a caller that
+    // expects more than the default asks for it.
     static WWW* Create(std::string_view url, const uint8_t* postData, int32_t postLength,
                        const WWWHeaderDictionary& headers = {}, bool cached = false, uint64_t cacheVersionLow = 0,
-                       uint64_t cacheVersionHigh = 0, uint32_t expectedCRC = 0);
+                       uint64_t cacheVersionHigh = 0, uint32_t expectedCRC = 0,
+                       uint64_t maximumDownloadSize = DownloadHandlerBuffer::kDefaultMaximumSize);
     // The headers a request sends: the given ones, and the engine's "X-Mirel-Version" in place of
     // one of exactly that name when the URL begins with "http" as written (so not "HTTP:"). One
     // header per name without regard to case: of two given names, the first in byte order.
@@ -226,6 +230,8 @@ private:
     std::vector<uint8_t> m_Data;
     mutable Mutex m_BufferLock;
     std::atomic<uint64_t> m_ExpectedLength{0};
+    // Set before the transfer starts.
+    uint64_t m_MaximumDownloadSize = DownloadHandlerBuffer::kDefaultMaximumSize;
     Object* m_AudioClip = nullptr;
     // Also written by GetError, once, from a failed download operation.
     mutable std::string m_Error;

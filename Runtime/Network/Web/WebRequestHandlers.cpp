@@ -158,7 +158,8 @@ void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length)
     m_Announced = length;
     // A refused reservation only means the bytes find their room as they come.
     const size_t room = m_Data.capacity();
-    if (m_Data.reserve(static_cast<size_t>(std::min(length, kMostReserved))) && m_Data.capacity() != room)
+    if (m_Data.reserve(static_cast<size_t>(std::min({length, kMostReserved, m_MaximumSize}))) &&
+        m_Data.capacity() != room)
         AdviseHugePages(m_Data.data(), m_Data.capacity());
 }
 

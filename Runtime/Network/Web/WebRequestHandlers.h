@@ -122,16 +122,20 @@ void ReleaseHandler(UploadHandler* handler);
 void ReleaseHandler(DownloadHandler* handler);
 
 // Collects the body in memory. Room is made for the announced length, but never more than
-// kMostReserved at once: the announcement is the server's claim, the bytes are what counts. The
-// bytes stop at the handler's maximum size (kDefaultMaximumSize): a body that would pass it is
-// refused (ReceiveData answers 0, which ends the transfer) and what came before it is kept. Room
+// kMostReserved at once nor than the maximum size: the announcement is the server's claim, the
+// bytes are what counts. The bytes stop at the handler's maximum size (kDefaultMaximumSize unless
+// its owner asks for more): a body that would pass it is refused (ReceiveData answers 0, which
+// ends the transfer) and what came before it is kept. Room
 // of 8 MB and more is advised for huge pages, whole, so the bytes land with few page faults and a
 // growing room keeps one mapping the system can move without copying.
 class DownloadHandlerBuffer : public DownloadHandler
 {
 public:
     static constexpr uint64_t kMostReserved = 64u << 20;
-    static constexpr uint64_t kDefaultMaximumSize = uint64_t{1} << 30;
+    // The game's own requests are texts of a few kilobytes; a body is held up to four times over
+    // (these bytes, the script's copy, its text in UTF-16), and 16 MB so held still fits beside
+    // the game. A hostile or broken server gets no more of its memory.
+    static constexpr uint64_t kDefaultMaximumSize = uint64_t{16} << 20;
 
     DownloadHandlerBuffer();
 

@@ -262,3 +262,91 @@ TEST_F(KeyValueStoreTest, AnUnreadableOrMissingFileFallsBackToItsPreviousCopy)
     }
 }
 } // namespace
+
+namespace
+{
+using Game::Persistence::LocalFileStore;
+
+void WriteText(const Ref<System::String>& path, const std::string& bytes)
+{
+    std::ofstream(path->ToUTF8(), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// With every kept-aside name taken, an unreadable file stays where it is: the load takes the
+// previous copy, and the next save never copies the unreadable file over it, so that the one
+// readable copy survives the save and a save stopped before its new file lands.
+TEST_F(KeyValueStoreTest, AnUnreadableFileThatStaysNeverReplacesThePreviousCopy)
+{
+    Ref<XboxPrefsStore> store = Loaded();
+    store->SetInt(Text("a"), 1);
+    store->Save();
+    store->SetInt(Text("a"), 2);
+    store->Save();
+    const std::string good = profile_test::FileText(XboxPrefsFileStore::GetPreviousPath()->ToUTF8());
+    for (int32_t index = 0; index < XboxPrefsFileStore::kKeptAsideLimit; ++index)
+        WriteText(XboxPrefsFileStore::GetKeptAsidePath(index), "taken");
+    std::string damaged = File();
+    damaged[5] = char(damaged[5] ^ 0x03);
+    WriteText(XboxPrefsFileStore::GetPath(), damaged);
+
+    for (const bool stopped : {true, false})
+    {
+        SCOPED_TRACE(stopped ? "a save stopped before its new file lands" : "a save");
+        Ref<XboxPrefsStore> reloaded = Loaded();
+        int32_t number = 0;
+        ASSERT_TRUE(reloaded->GetInt(Text("a"), number));
+        EXPECT_EQ(number, 1);
+        EXPECT_EQ(File(), damaged);
+        reloaded->SetInt(Text("b"), 3);
+        if (stopped)
+            LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda(
+                [](Ref<System::String>) { SR::Raise<System::IO::IOException>("stopped"); });
+        EXPECT_EQ(profile_test::Raised([&] { reloaded->Save(); }), "");
+        LocalFileStore::BeforeReplace = nullptr;
+        EXPECT_EQ(profile_test::FileText(XboxPrefsFileStore::GetPreviousPath()->ToUTF8()), good);
+        EXPECT_EQ(File() == damaged, stopped);
+    }
+    int32_t number = 0;
+    EXPECT_TRUE(Loaded()->GetInt(Text("b"), number));
+    EXPECT_EQ(number, 3);
+}
+
+// A save that cannot write (a folder in the file's place, a write that fails) logs one line of
+// the store's own and returns; the model keeps this session's values, and a later save that can
+// write writes them.
+TEST_F(KeyValueStoreTest, ASaveThatCannotWriteLogsOnceAndKeepsTheModel)
+{
+    const char* const notSaved = "this session's changes are not saved";
+    for (const bool folder : {true, false})
+    {
+        SCOPED_TRACE(folder ? "a folder named as the file" : "a failing write");
+        profile_test::ClearPersistentFolder();
+        const std::string path = XboxPrefsFileStore::GetPath()->ToUTF8();
+        if (folder)
+            std::filesystem::create_directory(path);
+        Ref<XboxPrefsStore> store = Loaded();
+        store->SetInt(Text("a"), 7);
+        if (!folder)
+            LocalFileStore::BeforeReplace = LocalFileStore::ReplaceHook::FromLambda(
+                [](Ref<System::String>) { SR::Raise<System::IO::IOException>("The disk is full."); });
+        EXPECT_EQ(profile_test::Raised([&] { store->Save(); }), "");
+        LocalFileStore::BeforeReplace = nullptr;
+        const std::string log = TakeLog();
+        size_t lines = 0;
+        for (size_t at = log.find(notSaved); at != std::string::npos; at = log.find(notSaved, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << log;
+        int32_t number = 0;
+        EXPECT_TRUE(store->GetInt(Text("a"), number));
+        EXPECT_EQ(number, 7);
+        if (folder)
+        {
+            EXPECT_TRUE(std::filesystem::is_directory(path));
+            std::filesystem::remove(path);
+        }
+        store->Save();
+        EXPECT_TRUE(Loaded()->GetInt(Text("a"), number));
+        EXPECT_EQ(number, 7);
+    }
+}
+} // namespace

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -232,6 +234,26 @@ protected:
             return LoopbackHttpServer::Make(302, "Found", {{"Location", "/loop"}}, "again");
         if (target == "/to-hello")
             return LoopbackHttpServer::Make(301, "Moved", {{"Location", "/hello"}}, "moved");
+        if (target == "/to-hello-trickling")
+        {
+            // A redirect whose body never ends: a byte every 50 ms stays above any low-speed limit.
+            LoopbackHttpServer::Reply reply;
+            reply.head = "HTTP/1.1 302 Found\r\nLocation: /hello\r\nContent-Length: 1000000000\r\n\r\n";
+            reply.body = std::make_shared<const std::string>("moved ");
+            reply.endless = true;
+            reply.trickle = std::chrono::milliseconds(50);
+            return reply;
+        }
+        if (target == "/digest-endless")
+        {
+            // Every answer a digest challenge whose page never ends, on a connection kept open.
+            LoopbackHttpServer::Reply reply;
+            reply.head = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"test\", nonce=\"n\", qop=\"auth\"\r\n"
+                         "Content-Length: 1000000000000\r\n\r\n";
+            reply.body = std::make_shared<const std::string>(size_t{64} << 10, 'p');
+            reply.endless = true;
+            return reply;
+        }
         if (target == "/to-file")
             return LoopbackHttpServer::Make(302, "Found", {{"Location", "file:///etc/passwd"}}, "");
         if (target == "/echo")
@@ -300,6 +322,50 @@ TEST_F(UrlLoadingServer, Transfers)
     auto loop = RunConnection(Get(http.BaseUrl() + "/loop"));
     EXPECT_EQ(loop->events.size(), size_t(UrlConnection::kMaxRedirects) + 1);
     EXPECT_EQ(loop->events.back(), "fail -1007");
+}
+
+// A body nobody takes does not hold the request: a redirect's endless one holds neither the request
+// nor the redirect it names, and the endless page libcurl reads of the 401 before it answers a
+// digest challenge is cut once it is past any page of explanation.
+TEST_F(UrlLoadingServer, ABodyNobodyTakesDoesNotHoldTheRequest)
+{
+    struct Case
+    {
+        std::string url;
+        std::vector<ChallengeAnswer> answers;
+        Strings events;
+        std::string data;
+    };
+    const Case cases[] = {
+        {https.BaseUrl() + "/to-hello-trickling",
+         {},
+         {"redirect 302 " + https.BaseUrl() + "/hello", "response 200", "data", "finish"},
+         "hello"},
+        {http.BaseUrl() + "/digest-endless",
+         {{ChallengeAnswer::kUseCredential, "user", "pass"}},
+         {"challenge 0", "fail -1011"},
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        delegate->answers = c.answers;
+        UrlConnection connection(Get(c.url), delegate);
+        // Without a bound the connection would wait for ever: the test gives up after a few seconds.
+        std::atomic<bool> ended{false};
+        std::thread watchdog([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!ended.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            connection.Cancel();
+        });
+        connection.Run();
+        ended.store(true);
+        watchdog.join();
+        EXPECT_EQ(delegate->events, c.events);
+        EXPECT_EQ(delegate->data, c.data);
+    }
 }
 
 TEST_F(UrlLoadingServer, VerifiesCertificatesAgainstTheTrustedAuthorities)

@@ -1,3 +1,4 @@
+#include "Platform/UrlLoading/UrlConnection.h"
 #include "Runtime/Network/Web/PlatformWebTransport.h"
 #include "Runtime/Network/Web/WWW.h"
 #include "Runtime/Network/Web/WebRequestHandlers.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -158,6 +160,8 @@ const WWWConnectionFunctions kShellConnections = {
     &WWWConnectionSendWithManualRedirect,
 };
 
+constexpr size_t kPastTheBound = (size_t{16} << 20) + 1;
+
 LoopbackHttpServer::Reply Route(const LoopbackHttpServer::Request& request)
 {
     if (request.target == "/hello")
@@ -166,6 +170,16 @@ LoopbackHttpServer::Reply Route(const LoopbackHttpServer::Request& request)
         return LoopbackHttpServer::Make(200, "OK", {}, request.method + ":" + request.body);
     if (request.target == "/large")
         return LoopbackHttpServer::Make(200, "OK", {}, std::string(8 << 20, 'y'));
+    // One byte past the 16 MB a request takes unless its caller asks for more.
+    if (request.target == "/past-bound")
+        return LoopbackHttpServer::Make(200, "OK", {}, std::string(kPastTheBound, 'z'));
+    if (request.target == "/past-bound-unsized")
+    {
+        LoopbackHttpServer::Reply reply;
+        reply.head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        reply.body = std::make_shared<const std::string>(kPastTheBound, 'z');
+        return reply;
+    }
     if (request.target == "/found")
         return LoopbackHttpServer::Make(302, "Found", {}, "redirect body");
     if (request.target == "/moved")
@@ -358,6 +372,41 @@ TEST_F(WebTransfers, AManualRedirectIsTheResponseItself)
         EXPECT_EQ(server.Requests().size() - before, manual ? 1u : 2u);
         transport.DestroyConnection();
     }
+}
+
+// A body past the default bound fails its request, with or without a length announced, so that a
+// hostile or broken server cannot fill the game's memory; a caller that asks for more gets it whole.
+TEST_F(WebTransfers, ABodyPastTheBoundFailsUnlessItsCallerAskedForMore)
+{
+    LoopbackHttpServer https{&Route, {.tls = true}};
+    Mirel::UrlLoading::SetTrustedCertificatesFileForTesting(https.CertificateFile());
+    const uint64_t bound = DownloadHandlerBuffer::kDefaultMaximumSize;
+    ASSERT_EQ(bound + 1, kPastTheBound);
+    struct Case
+    {
+        const char* target;
+        uint64_t maximum;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"/past-bound", bound, false},
+        {"/past-bound-unsized", bound, false},
+        {"/past-bound", 2 * bound, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.target) + (c.whole ? " asked for more" : ""));
+        WWW* request = WWW::Create(https.BaseUrl() + c.target, nullptr, -1, {}, false, 0, 0, 0, c.maximum);
+        WaitUntilDone(*request);
+        EXPECT_EQ(request->GetError().value_or(""), c.whole ? "" : "The download is larger than a download may be");
+        EXPECT_EQ(request->IsDownloadComplete(), c.whole);
+        if (c.whole)
+        {
+            EXPECT_EQ(request->GetSize(), bound + 1);
+        }
+        WWW::Release(request);
+    }
+    Mirel::UrlLoading::SetTrustedCertificatesFileForTesting({});
 }
 
 TEST_F(WebTransfers, ProgressWithoutALengthIsOneHalfUntilComplete)

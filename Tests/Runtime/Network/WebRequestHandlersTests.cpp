@@ -244,6 +244,7 @@ TEST(DownloadHandlerBuffer, ALargeBodyLiesInOneHugePageMappingAsItGrows)
     constexpr size_t kAnnounced = size_t{32} << 20;
     const std::vector<uint8_t> block(size_t{1} << 20, 7);
     DownloadHandlerBuffer buffer;
+    buffer.SetMaximumSize(2 * kAnnounced);
     buffer.ReceiveContentLength(kAnnounced);
     ASSERT_EQ(buffer.ReceiveData(block.data(), uint32_t(block.size())), block.size());
     const auto check = [&](size_t room) {

@@ -754,6 +754,9 @@ TEST(ContentBuilder, RefusesBadFilesObjectsAndArchives)
     const Case cases[] = {
         {{{"bad", "{"}}, "bad.json: not valid JSON"},
         {{{"bad", "[]"}}, "bad.json: expected a JSON object at the top"},
+        // Valid JSON whose number no double holds: the library's own out-of-range refusal.
+        {{{"bad", R"({"objects": [{"name": "T", "class": "TerrainData", "heights": 1e505}]})"}},
+         "bad.json: a number is out of range"},
         {{{"bad", R"({"object": []})"}}, "bad.json: unknown key 'object'"},
         {{{"bad", R"({"formatVersion": 8})"}}, "bad.json: 'formatVersion' must be an integer from 9 to 17"},
         {{{"bad", R"({"bigEndian": "yes"})"}}, "bad.json: 'bigEndian' must be true or false"},

@@ -1,5 +1,6 @@
 #include "Game/Progress/LevelRegistry.h"
 #include "Game/Bridge/SavedBridges/BridgeEntryStore.h"
+#include "Game/Bridge/SavedBridges/ModelBytesHelper.h"
 #include "Game/Levels/Startup/GameServicesBinding.h"
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Levels/Startup/LeaderboardComponents.h"
@@ -607,13 +608,28 @@ TEST_F(LevelRegistryTest, ABridgeEntryWhoseIdCannotNameAFileIsDroppedWithAWarnin
 }
 
 // A damaged slot id (a flipped bit) leaves the slot's file named by nothing: the slot takes back the
-// level's bridge file that no entry names (the latest written of several), never one of a saved
-// bridge or a replay, nor a file that holds no bridge; without one it is dropped as before.
+// level's bridge file that no entry names (the latest written of several that read as a bridge, one
+// with parts before an empty one), never one of a saved bridge or a replay, nor a file that holds no
+// bridge, nor a newer one whose bytes frame but do not decode; without one it is dropped as before.
 TEST_F(LevelRegistryTest, ASlotWhoseFileIsMissingTakesBackItsLevelsUnnamedBridgeFile)
 {
     const std::string real = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
     const std::string older = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f2";
+    const std::string newer = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f3";
     const std::string bridgeBytes("\x02\0\0\0\x08\x01\0\0\0\0", 10);
+    const std::string emptyBridge(8, '\0');
+    std::string partBytes;
+    {
+        Ref<Game::Persistence::BridgeRecord> bridge = SR::New<Game::Persistence::BridgeRecord>();
+        bridge->parts->Add(SR::New<Game::Persistence::BridgePartRecord>(
+            Game::Persistence::BridgePartKind::Kind0, Game::Persistence::BridgePartFlag::Unset, 0, 0, 1, 0));
+        Ref<Game::ModelBytesHelper::ByteArray> bytes;
+        ASSERT_TRUE(Game::ModelBytesHelper::ToBytes(bridge, bytes));
+        partBytes.assign(reinterpret_cast<const char*>(bytes->Data()), size_t(bytes->GetLength()));
+    }
+    // The bridge's first byte made field 30 of wire type 7: still two framed messages.
+    std::string undecodable = partBytes;
+    undecodable[8] = char(0xf7);
     struct Case
     {
         const char* name;
@@ -621,7 +637,8 @@ TEST_F(LevelRegistryTest, ASlotWhoseFileIsMissingTakesBackItsLevelsUnnamedBridge
         const char* namedBy; // "bridge", "replay" or nothing
         std::string content;
         bool olderFile;
-        std::string expected; // empty: dropped
+        std::string expected;    // empty: dropped
+        std::string newerFile{}; // the content of a newer unnamed file; empty: none
     };
     const Case cases[] = {
         {"a flipped digit", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", nullptr, bridgeBytes, false, real},
@@ -630,6 +647,10 @@ TEST_F(LevelRegistryTest, ASlotWhoseFileIsMissingTakesBackItsLevelsUnnamedBridge
         {"a saved bridge's file", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", "bridge", bridgeBytes, false, ""},
         {"a replay's file", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", "replay", bridgeBytes, false, ""},
         {"a file that holds no bridge", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", nullptr, "not a bridge", false, ""},
+        {"beside a newer empty bridge", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", nullptr, partBytes, false, real,
+         emptyBridge},
+        {"beside a newer copy that does not decode", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1", nullptr, partBytes,
+         false, real, undecodable},
     };
     for (const Case& c : cases)
     {
@@ -665,6 +686,12 @@ TEST_F(LevelRegistryTest, ASlotWhoseFileIsMissingTakesBackItsLevelsUnnamedBridge
             std::filesystem::last_write_time(pathOf(older), std::filesystem::last_write_time(pathOf(real)) -
                                                                  std::chrono::hours(1));
         }
+        if (!c.newerFile.empty())
+        {
+            std::ofstream(pathOf(newer), std::ios::binary) << c.newerFile;
+            std::filesystem::last_write_time(pathOf(newer), std::filesystem::last_write_time(pathOf(real)) +
+                                                                 std::chrono::hours(1));
+        }
         AddScript<Game::BridgeEntryStore>(m_Game);
         TakeLog();
 
@@ -684,6 +711,10 @@ TEST_F(LevelRegistryTest, ASlotWhoseFileIsMissingTakesBackItsLevelsUnnamedBridge
             EXPECT_TRUE(Contains(log, std::string(LevelRegistry::kBridgeFileFound) + c.slotId + " -> " + real)) << log;
         }
         EXPECT_EQ(profile_test::FileText(pathOf(real)), c.content);
+        if (!c.newerFile.empty())
+        {
+            EXPECT_EQ(profile_test::FileText(pathOf(newer)), c.newerFile);
+        }
         m_Game->SetActive(false);
         MirelEngine::Object::Destroy(Ref<MirelEngine::Object>(m_Game.Get()), 0.0f);
         Frame();
