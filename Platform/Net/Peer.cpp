@@ -246,6 +246,7 @@ void Peer::Shutdown(uint32_t blockMs)
     m_QueuedBytes.clear();
     m_Backlogged.clear();
     m_Handshakes.clear();
+    m_Silences.clear();
     m_Connections.clear();
     m_LastSend = nullptr;
     m_Queue.clear();
@@ -578,6 +579,7 @@ void Peer::ResetSilentConnections()
         // At once: a graceful goodbye would keep the slot until the other side acknowledged it.
         enet_peer_disconnect_now(FindConnection(address)->peer, 0);
         Forget(address);
+        CountSilence(address, now);
     }
 }
 
@@ -612,6 +614,43 @@ void Peer::ResetLongHandshakes(uint64_t now)
             m_Handshakes[slot] = Handshake{};
         }
     }
+}
+
+bool Peer::IsBackingOff(uint32_t key, uint64_t now) const
+{
+    const auto it = m_Silences.find(key);
+    return it != m_Silences.end() && now < it->second.blockedUntil;
+}
+
+void Peer::CountSilence(const SystemAddress& address, uint64_t now)
+{
+    const uint32_t key = KeyOf(address);
+    auto it = m_Silences.find(key);
+    if (it == m_Silences.end())
+    {
+        if (m_Silences.size() >= kSilenceRecords)
+        {
+            for (auto old = m_Silences.begin(); old != m_Silences.end();)
+                old = now >= old->second.blockedUntil && now - old->second.lastReset >= kSilenceMemoryMs
+                          ? m_Silences.erase(old)
+                          : std::next(old);
+        }
+        if (m_Silences.size() >= kSilenceRecords)
+            m_Silences.erase(std::min_element(m_Silences.begin(), m_Silences.end(), [](const auto& a, const auto& b) {
+                return a.second.blockedUntil < b.second.blockedUntil;
+            }));
+        it = m_Silences.emplace(key, SilenceRecord{}).first;
+    }
+    SilenceRecord& record = it->second;
+    if (record.lastReset != 0 && now - record.lastReset >= kSilenceMemoryMs)
+        record.backoffs = 0;
+    record.lastReset = now;
+    // Connections made before the back-off began end within it: one round of resets counts once.
+    if (now < record.blockedUntil)
+        return;
+    const uint64_t backoff = uint64_t{kSilenceBackoffMs} << std::min(record.backoffs, 16u);
+    record.blockedUntil = now + std::min<uint64_t>(backoff, kSilenceBackoffMaximumMs);
+    ++record.backoffs;
 }
 
 bool Peer::AdmitConnect(const uint8_t* data, size_t length, const SystemAddress& from)
@@ -658,7 +697,7 @@ bool Peer::AdmitConnect(const uint8_t* data, size_t length, const SystemAddress&
         if (IsInHandshake(peer) && KeyOf(FromEnet(peer.address)) == key)
             ++connecting;
     }
-    if (connecting >= kConnectingPerAddress)
+    if (IsBackingOff(key, now) || connecting >= kConnectingPerAddress)
         return false;
     if (!freeSlot)
         MakeRoom(now);
@@ -667,7 +706,7 @@ bool Peer::AdmitConnect(const uint8_t* data, size_t length, const SystemAddress&
 
 void Peer::MakeRoom(uint64_t now)
 {
-    // The receive loop is running: the peer is reset without a word, which sends nothing from here.
+    // The receive loop is running: peers are reset without a word, which sends nothing from here.
     size_t oldest = m_Host->peerCount;
     uint64_t oldestSince = 0;
     for (size_t slot = 0; slot < m_Host->peerCount; ++slot)
@@ -685,7 +724,26 @@ void Peer::MakeRoom(uint64_t now)
     {
         enet_peer_reset(&m_Host->peers[oldest]);
         m_Handshakes[oldest] = Handshake{};
+        return;
     }
+    // An honest client says hello as soon as it connects: one silent for half its deadline while
+    // others wait for a slot gives up its own, and counts as reset for silence.
+    const Connection* longest = nullptr;
+    SystemAddress longestAddress;
+    for (const auto& [address, connection] : m_Connections)
+    {
+        if (!connection.outgoing && !connection.accepted && now - connection.connectedAt >= m_HelloDeadlineMs / 2 &&
+            (longest == nullptr || connection.connectedAt < longest->connectedAt))
+        {
+            longest = &connection;
+            longestAddress = address;
+        }
+    }
+    if (longest == nullptr)
+        return;
+    enet_peer_reset(longest->peer);
+    Forget(longestAddress);
+    CountSilence(longestAddress, now);
 }
 
 void Peer::OnConnect(ENetPeer* peer)
@@ -708,7 +766,8 @@ void Peer::OnConnect(ENetPeer* peer)
         }
         Connection& incoming = m_Connections[address];
         incoming.peer = peer;
-        incoming.helloDeadline = GetTimeMs() + m_HelloDeadlineMs;
+        incoming.connectedAt = GetTimeMs();
+        incoming.helloDeadline = incoming.connectedAt + m_HelloDeadlineMs;
         peer->data = &incoming;
         return;
     }

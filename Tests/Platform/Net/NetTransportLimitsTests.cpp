@@ -169,6 +169,8 @@ TEST_F(NetPeerHostileHosts, AnHonestClientGetsInOnceSilentConnectionsPassTheirDe
 {
     constexpr uint32_t kDeadlineMs = 500;
     server.SetHelloDeadline(kDeadlineMs);
+    // Each host an address of its own, so that none waits out another's resets.
+    server.SetAddressKeyForTesting([](const SystemAddress& address) { return uint32_t{address.port}; });
     AddSilentHosts(6);
     ASSERT_TRUE(ServiceHostsUntil(server, hosts, atServer, 3000, [&] { return CountDisconnected() == hosts.size(); }));
     EXPECT_TRUE(atServer.empty());
@@ -610,4 +612,58 @@ TEST(NetPeerHalfMadeConnections, AnUnfinishedHandshakeGivesBackItsSlotAtItsDeadl
         EXPECT_EQ(raw->verified.size(), 2 * Peer::kConnectingPerAddress);
 }
 
+// Hosts that finish the transport's handshake, never say hello, and open a new connection as
+// soon as one is reset: the addresses reset for silence wait before they get a slot again, and
+// an honest client that connects after the first resets gets in. With the default deadline it
+// gets in before any reset: a connection silent for half its deadline gives up its slot to it.
+TEST(NetPeerHalfMadeConnections, SilentConnectionsRemadeAsTheyAreResetLeaveRoomForAnHonestClient)
+{
+    struct Case
+    {
+        uint32_t addresses;
+        uint32_t perAddress;
+        uint32_t deadlineMs;
+        uint32_t honestAfterMs;
+    };
+    const Case cases[] = {
+        {2, 4, 400, 600},
+        {16, 2, 400, 600},
+        {8, 1, Peer::kDefaultHelloDeadlineMs, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.addresses) + " addresses, deadline " + std::to_string(c.deadlineMs));
+        Arena arena;
+        ASSERT_TRUE(arena.ok);
+        arena.server.SetHelloDeadline(c.deadlineMs);
+        for (uint32_t address = 0; address < c.addresses; ++address)
+            for (uint32_t i = 0; i < c.perAddress; ++i)
+                arena.AddBare(address + 1);
+        size_t resets = 0;
+        // Each reset one is replaced at once, from the same address, up to a bound.
+        const auto remake = [&] {
+            for (size_t i = 0; i < arena.hosts.size() && arena.hosts.size() < 400; ++i)
+            {
+                BareHost& host = *arena.hosts[i];
+                if (host.disconnected && host.peer != nullptr)
+                {
+                    host.peer = nullptr;
+                    ++resets;
+                    arena.AddBare(arena.bareKeys[i]);
+                }
+            }
+        };
+        const uint64_t start = Peer::GetTimeMs();
+        arena.Run(c.honestAfterMs, [] { return false; }, remake);
+        arena.AddHonest(kHonestKey);
+        EXPECT_TRUE(arena.Run(4000, [&] { return arena.HonestAreIn(); }, remake));
+        // Five deadlines of attack in all.
+        const uint64_t elapsed = Peer::GetTimeMs() - start;
+        if (elapsed < 2000)
+            arena.Run(static_cast<uint32_t>(2000 - elapsed), [] { return false; }, remake);
+        // Without the back-off every slot is reset and re-made each deadline.
+        EXPECT_LE(resets, static_cast<size_t>(c.addresses * c.perAddress));
+        EXPECT_EQ(arena.server.GetConnectionCount(), 1u);
+    }
+}
 } // namespace
