@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -82,6 +83,13 @@ void ENET_CALLBACK CountOutQueuedPacket(ENetPacket* packet)
 {
     if (auto* queued = static_cast<size_t*>(packet->userData))
         *queued -= packet->dataLength;
+}
+
+// An incoming peer in the transport's handshake: its connect was answered with a verification
+// that has not been acknowledged yet (or was, and the connect event is still to come).
+bool IsInHandshake(const ENetPeer& peer)
+{
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING;
 }
 
 bool ResolveAddress(const std::string& host, uint16_t port, ENetAddress& out)
@@ -200,6 +208,7 @@ bool Peer::Startup(unsigned maxConnections, uint16_t port, const std::string& bi
     m_Host->maximumPacketSize = kMaximumMessageBytes;
     m_Host->maximumWaitingData = kMaximumWaitingBytes;
     m_QueuedBytes.assign(m_Host->peerCount, 0);
+    m_Handshakes.assign(m_Host->peerCount, Handshake{});
     return true;
 }
 
@@ -236,6 +245,8 @@ void Peer::Shutdown(uint32_t blockMs)
     m_Host = nullptr;
     m_QueuedBytes.clear();
     m_Backlogged.clear();
+    m_Handshakes.clear();
+    m_Silences.clear();
     m_Connections.clear();
     m_LastSend = nullptr;
     m_Queue.clear();
@@ -556,6 +567,7 @@ void Peer::CutBackloggedConnections()
 void Peer::ResetSilentConnections()
 {
     const uint64_t now = GetTimeMs();
+    ResetLongHandshakes(now);
     std::vector<SystemAddress> silent;
     for (const auto& [address, connection] : m_Connections)
     {
@@ -567,7 +579,171 @@ void Peer::ResetSilentConnections()
         // At once: a graceful goodbye would keep the slot until the other side acknowledged it.
         enet_peer_disconnect_now(FindConnection(address)->peer, 0);
         Forget(address);
+        CountSilence(address, now);
     }
+}
+
+uint32_t Peer::KeyOf(const SystemAddress& address) const
+{
+    return m_AddressKey ? m_AddressKey(address) : address.binaryAddress;
+}
+
+uint64_t Peer::HandshakeSince(size_t slot, uint64_t now)
+{
+    // Stamped when first seen: the transport makes the peer after the connect passed our check.
+    const ENetPeer& peer = m_Host->peers[slot];
+    Handshake& handshake = m_Handshakes[slot];
+    if (handshake.since == 0 || handshake.connectID != peer.connectID || handshake.host != peer.address.host ||
+        handshake.port != peer.address.port)
+        handshake = Handshake{peer.connectID, peer.address.host, peer.address.port, now};
+    return handshake.since;
+}
+
+void Peer::ResetLongHandshakes(uint64_t now)
+{
+    // The transport's own time-out would let an unanswered verification hold its slot for 5 to
+    // 30 seconds, resent all the while to wherever the connect claimed to come from.
+    for (size_t slot = 0; slot < m_Host->peerCount; ++slot)
+    {
+        ENetPeer& peer = m_Host->peers[slot];
+        if (!IsInHandshake(peer))
+            m_Handshakes[slot] = Handshake{};
+        else if (now - HandshakeSince(slot, now) >= kConnectingDeadlineMs)
+        {
+            enet_peer_reset(&peer);
+            m_Handshakes[slot] = Handshake{};
+        }
+    }
+}
+
+bool Peer::IsBackingOff(uint32_t key, uint64_t now) const
+{
+    const auto it = m_Silences.find(key);
+    return it != m_Silences.end() && now < it->second.blockedUntil;
+}
+
+void Peer::CountSilence(const SystemAddress& address, uint64_t now)
+{
+    const uint32_t key = KeyOf(address);
+    auto it = m_Silences.find(key);
+    if (it == m_Silences.end())
+    {
+        if (m_Silences.size() >= kSilenceRecords)
+        {
+            for (auto old = m_Silences.begin(); old != m_Silences.end();)
+                old = now >= old->second.blockedUntil && now - old->second.lastReset >= kSilenceMemoryMs
+                          ? m_Silences.erase(old)
+                          : std::next(old);
+        }
+        if (m_Silences.size() >= kSilenceRecords)
+            m_Silences.erase(std::min_element(m_Silences.begin(), m_Silences.end(), [](const auto& a, const auto& b) {
+                return a.second.blockedUntil < b.second.blockedUntil;
+            }));
+        it = m_Silences.emplace(key, SilenceRecord{}).first;
+    }
+    SilenceRecord& record = it->second;
+    if (record.lastReset != 0 && now - record.lastReset >= kSilenceMemoryMs)
+        record.backoffs = 0;
+    record.lastReset = now;
+    // Connections made before the back-off began end within it: one round of resets counts once.
+    if (now < record.blockedUntil)
+        return;
+    const uint64_t backoff = uint64_t{kSilenceBackoffMs} << std::min(record.backoffs, 16u);
+    record.blockedUntil = now + std::min<uint64_t>(backoff, kSilenceBackoffMaximumMs);
+    ++record.backoffs;
+}
+
+bool Peer::AdmitConnect(const uint8_t* data, size_t length, const SystemAddress& from)
+{
+    // Only what the transport would take as a connect: the no-peer id, uncompressed, a connect
+    // command first, a channel count it accepts. Anything else it judges itself.
+    ENetProtocolHeader header{};
+    if (m_Host == nullptr || length < offsetof(ENetProtocolHeader, sentTime))
+        return true;
+    std::memcpy(&header.peerID, data, sizeof(header.peerID));
+    const uint16_t peerField = ENET_NET_TO_HOST_16(header.peerID);
+    const uint16_t flags = peerField & ENET_PROTOCOL_HEADER_FLAG_MASK;
+    if ((peerField & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) !=
+            ENET_PROTOCOL_MAXIMUM_PEER_ID ||
+        (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
+        return true;
+    const size_t headerSize =
+        (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader) : offsetof(ENetProtocolHeader, sentTime);
+    ENetProtocolConnect connect{};
+    if (length < headerSize + sizeof(connect))
+        return true;
+    std::memcpy(&connect, data + headerSize, sizeof(connect));
+    const uint32_t channels = ENET_NET_TO_HOST_32(connect.channelCount);
+    if ((connect.header.command & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT ||
+        channels < ENET_PROTOCOL_MINIMUM_CHANNEL_COUNT || channels > ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT)
+        return true;
+
+    const uint64_t now = GetTimeMs();
+    const uint32_t key = KeyOf(from);
+    size_t connecting = 0;
+    bool freeSlot = false;
+    for (size_t slot = 0; slot < m_Host->peerCount; ++slot)
+    {
+        const ENetPeer& peer = m_Host->peers[slot];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED)
+        {
+            freeSlot = true;
+            continue;
+        }
+        // A connect sent again: the transport drops it itself.
+        if (peer.state != ENET_PEER_STATE_CONNECTING && peer.address.host == from.binaryAddress &&
+            peer.address.port == from.port && peer.connectID == connect.connectID)
+            return true;
+        if (IsInHandshake(peer) && KeyOf(FromEnet(peer.address)) == key)
+            ++connecting;
+    }
+    if (IsBackingOff(key, now) || connecting >= kConnectingPerAddress)
+        return false;
+    if (!freeSlot)
+        MakeRoom(now);
+    return true;
+}
+
+void Peer::MakeRoom(uint64_t now)
+{
+    // The receive loop is running: peers are reset without a word, which sends nothing from here.
+    size_t oldest = m_Host->peerCount;
+    uint64_t oldestSince = 0;
+    for (size_t slot = 0; slot < m_Host->peerCount; ++slot)
+    {
+        if (!IsInHandshake(m_Host->peers[slot]))
+            continue;
+        const uint64_t since = HandshakeSince(slot, now);
+        if (oldest == m_Host->peerCount || since < oldestSince)
+        {
+            oldest = slot;
+            oldestSince = since;
+        }
+    }
+    if (oldest != m_Host->peerCount)
+    {
+        enet_peer_reset(&m_Host->peers[oldest]);
+        m_Handshakes[oldest] = Handshake{};
+        return;
+    }
+    // An honest client says hello as soon as it connects: one silent for half its deadline while
+    // others wait for a slot gives up its own, and counts as reset for silence.
+    const Connection* longest = nullptr;
+    SystemAddress longestAddress;
+    for (const auto& [address, connection] : m_Connections)
+    {
+        if (!connection.outgoing && !connection.accepted && now - connection.connectedAt >= m_HelloDeadlineMs / 2 &&
+            (longest == nullptr || connection.connectedAt < longest->connectedAt))
+        {
+            longest = &connection;
+            longestAddress = address;
+        }
+    }
+    if (longest == nullptr)
+        return;
+    enet_peer_reset(longest->peer);
+    Forget(longestAddress);
+    CountSilence(longestAddress, now);
 }
 
 void Peer::OnConnect(ENetPeer* peer)
@@ -579,9 +755,10 @@ void Peer::OnConnect(ENetPeer* peer)
     if (connection == nullptr)
     {
         // Incoming: it counts once its hello passed, and it must say it soon.
+        const uint32_t key = KeyOf(address);
         size_t ungreeted = 0;
         for (const auto& [system, other] : m_Connections)
-            ungreeted += (!other.outgoing && !other.accepted && system.binaryAddress == address.binaryAddress) ? 1 : 0;
+            ungreeted += (!other.outgoing && !other.accepted && KeyOf(system) == key) ? 1 : 0;
         if (ungreeted >= kUngreetedPerAddress)
         {
             enet_peer_disconnect_now(peer, kIdNoFreeIncomingConnections);
@@ -589,7 +766,8 @@ void Peer::OnConnect(ENetPeer* peer)
         }
         Connection& incoming = m_Connections[address];
         incoming.peer = peer;
-        incoming.helloDeadline = GetTimeMs() + m_HelloDeadlineMs;
+        incoming.connectedAt = GetTimeMs();
+        incoming.helloDeadline = incoming.connectedAt + m_HelloDeadlineMs;
         peer->data = &incoming;
         return;
     }
@@ -770,7 +948,7 @@ int Peer::InterceptDatagram(const uint8_t* data, size_t length, const SystemAddr
 {
     constexpr size_t kHeader = sizeof(kDatagramMagic) + 1;
     if (length < kHeader || std::memcmp(data, kDatagramMagic, sizeof(kDatagramMagic)) != 0)
-        return 0;
+        return AdmitConnect(data, length, from) ? 0 : 1;
     const uint8_t kind = data[sizeof(kDatagramMagic)];
     if ((kind == kDatagramPing || kind == kDatagramPong) && length == kHeader + 8)
     {

@@ -160,6 +160,19 @@ public:
     static constexpr size_t kUngreetedPerAddress = 4;
     // Connections of one address in any state, the transport's own half-open ones included.
     static constexpr size_t kConnectionsPerAddress = 8;
+    // Incoming peers of one address still in the transport's own handshake (their connect answered,
+    // the answer not yet acknowledged): a connect past them is dropped unanswered, and an honest
+    // sender's transport tries again. Such a sender need not be where it claims to be.
+    static constexpr size_t kConnectingPerAddress = 2;
+    // How long such a peer keeps its slot; an honest one finishes within a round trip.
+    static constexpr uint32_t kConnectingDeadlineMs = 3000;
+    // An address whose connection was reset for want of its hello gets no new connection for this
+    // long, doubled at each later reset up to the maximum, its count forgotten after a quiet spell.
+    static constexpr uint32_t kSilenceBackoffMs = 10000;
+    static constexpr uint32_t kSilenceBackoffMaximumMs = 320000;
+    static constexpr uint32_t kSilenceMemoryMs = 600000;
+    // Addresses whose resets are remembered; past it the oldest back-off is forgotten first.
+    static constexpr size_t kSilenceRecords = 1024;
     // The largest packet a connection carries either way (a message and its framing byte); a
     // bigger one is refused whole.
     static constexpr size_t kMaximumMessageBytes = size_t{1} << 20;
@@ -241,6 +254,11 @@ public:
     // same checks, without the wire: the seam of the dispatch fuzzer. False without that connection.
     bool DeliverForTesting(const SystemAddress& address, const uint8_t* data, size_t length);
 
+    // Which remotes count as one address for the per-address bounds: by default the IPv4 address,
+    // whatever the port. A test on the one loopback address tells its hosts apart by port.
+    using AddressKey = std::function<uint32_t(const SystemAddress&)>;
+    void SetAddressKeyForTesting(AddressKey key) { m_AddressKey = std::move(key); }
+
     // Called from the socket's datagram hook; not for the owner.
     int InterceptDatagram(const uint8_t* data, size_t length, const SystemAddress& from);
 
@@ -256,6 +274,23 @@ private:
         SystemAddress externalAddress;
         // When an incoming connection that has not said hello is reset.
         uint64_t helloDeadline = 0;
+        uint64_t connectedAt = 0;
+    };
+
+    // The incoming peer the transport keeps in a slot during its handshake, and since when.
+    struct Handshake
+    {
+        uint32_t connectID = 0;
+        uint32_t host = 0;
+        uint16_t port = 0;
+        uint64_t since = 0;
+    };
+
+    struct SilenceRecord
+    {
+        unsigned backoffs = 0;
+        uint64_t lastReset = 0;
+        uint64_t blockedUntil = 0;
     };
 
     struct PongAllowance
@@ -266,6 +301,17 @@ private:
 
     void ServiceHost();
     void ResetSilentConnections();
+    uint32_t KeyOf(const SystemAddress& address) const;
+    // Whether a datagram that the transport would take as a connect may make a peer; false drops it.
+    bool AdmitConnect(const uint8_t* data, size_t length, const SystemAddress& from);
+    // Frees a slot for a connect when the table is full: the oldest handshake, else the
+    // un-greeted connection that has waited longest, once it has had half its deadline.
+    void MakeRoom(uint64_t now);
+    uint64_t HandshakeSince(size_t slot, uint64_t now);
+    void ResetLongHandshakes(uint64_t now);
+    // Counts a reset for silence against the connection's address.
+    void CountSilence(const SystemAddress& address, uint64_t now);
+    bool IsBackingOff(uint32_t key, uint64_t now) const;
     // Ends the connections a send found over kMaximumQueuedBytes.
     void CutBackloggedConnections();
     bool AllowPong(const SystemAddress& to);
@@ -313,6 +359,11 @@ private:
     std::vector<size_t> m_QueuedBytes;
     // Connections a send found over their queue's limit, ended at the next service.
     std::vector<SystemAddress> m_Backlogged;
+    // Per transport slot, the handshake it holds (since 0 when none was seen).
+    std::vector<Handshake> m_Handshakes;
+    // By address key: the resets for silence that keep it waiting.
+    std::map<uint32_t, SilenceRecord> m_Silences;
+    AddressKey m_AddressKey;
     Guid m_Guid = 0;
     Connection* m_LastSend = nullptr;
     SystemAddress m_LastSendAddress;

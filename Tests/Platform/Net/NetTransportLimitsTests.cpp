@@ -7,11 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,11 +38,13 @@ struct BareHost
 {
     explicit BareHost(uint16_t serverPort)
     {
-        host = enet_host_create(nullptr, 1, Peer::kChannelCount + 1, 0, 0);
+        // Bound at once, so that its port is known before it sends.
+        ENetAddress local{};
+        enet_address_set_host_ip(&local, "127.0.0.1");
+        host = enet_host_create(&local, 1, Peer::kChannelCount + 1, 0, 0);
         if (host == nullptr)
             return;
-        ENetAddress address{};
-        enet_address_set_host_ip(&address, "127.0.0.1");
+        ENetAddress address = local;
         address.port = serverPort;
         peer = enet_host_connect(host, &address, Peer::kChannelCount + 1, 0);
     }
@@ -141,7 +152,8 @@ TEST_F(NetPeerHostileHosts, OneAddressKeepsOnlyAFewConnectionsWaitingForTheirHel
     AddSilentHosts(6);
     const size_t refused = 6 - Peer::kUngreetedPerAddress;
     // Well inside the hello deadline: only those over the bound are gone, told the server is full.
-    ServiceHostsUntil(server, hosts, atServer, 1500, [&] { return CountDisconnected() >= refused; });
+    // Only a few may be in the transport's handshake at once: the others' transports try again.
+    ServiceHostsUntil(server, hosts, atServer, 4000, [&] { return CountDisconnected() >= refused; });
     EXPECT_EQ(CountDisconnected(), refused);
     for (const auto& host : hosts)
     {
@@ -157,6 +169,8 @@ TEST_F(NetPeerHostileHosts, AnHonestClientGetsInOnceSilentConnectionsPassTheirDe
 {
     constexpr uint32_t kDeadlineMs = 500;
     server.SetHelloDeadline(kDeadlineMs);
+    // Each host an address of its own, so that none waits out another's resets.
+    server.SetAddressKeyForTesting([](const SystemAddress& address) { return uint32_t{address.port}; });
     AddSilentHosts(6);
     ASSERT_TRUE(ServiceHostsUntil(server, hosts, atServer, 3000, [&] { return CountDisconnected() == hosts.size(); }));
     EXPECT_TRUE(atServer.empty());
@@ -350,6 +364,306 @@ TEST(NetPeerLimits, UnconnectedPingsAreAnsweredOnlyByAHostAndOnlyAFewASecond)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         EXPECT_EQ(pongs, c.pongs) << c.incoming;
+    }
+}
+} // namespace
+
+namespace
+{
+// A plain UDP socket on 127.0.0.1 that sends the transport's connect requests and never answers
+// the verification: what it holds on the server is the connect ids the server verified.
+struct RawConnector
+{
+    RawConnector()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(local);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), size) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+            return;
+        port = ntohs(local.sin_port);
+    }
+    ~RawConnector()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    RawConnector(const RawConnector&) = delete;
+    RawConnector& operator=(const RawConnector&) = delete;
+
+    void SendConnect(uint16_t serverPort, uint32_t connectID)
+    {
+        ENetProtocolHeader header{};
+        header.peerID = ENET_HOST_TO_NET_16(int{ENET_PROTOCOL_MAXIMUM_PEER_ID} | int{ENET_PROTOCOL_HEADER_FLAG_SENT_TIME});
+        header.sentTime = ENET_HOST_TO_NET_16(static_cast<uint16_t>(Peer::GetTimeMs()));
+        ENetProtocolConnect connect{};
+        connect.header.command = int{ENET_PROTOCOL_COMMAND_CONNECT} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE};
+        connect.header.channelID = 0xFF;
+        connect.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
+        connect.incomingSessionID = 0xFF;
+        connect.outgoingSessionID = 0xFF;
+        connect.mtu = ENET_HOST_TO_NET_32(1392);
+        connect.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
+        connect.channelCount = ENET_HOST_TO_NET_32(Peer::kChannelCount + 1);
+        connect.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
+        connect.packetThrottleAcceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_ACCELERATION);
+        connect.packetThrottleDeceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_DECELERATION);
+        connect.connectID = connectID;
+        uint8_t datagram[sizeof(header) + sizeof(connect)];
+        std::memcpy(datagram, &header, sizeof(header));
+        std::memcpy(datagram + sizeof(header), &connect, sizeof(connect));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(serverPort);
+        ASSERT_EQ(sendto(fd, datagram, sizeof(datagram), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)),
+                  static_cast<ssize_t>(sizeof(datagram)));
+    }
+
+    void Drain()
+    {
+        uint8_t datagram[4096];
+        for (int i = 0; i < 1000; ++i)
+        {
+            const ssize_t length = recv(fd, datagram, sizeof(datagram), 0);
+            if (length <= 0)
+                return;
+            uint16_t peerField = 0;
+            std::memcpy(&peerField, datagram, sizeof(peerField));
+            const size_t header = (ENET_NET_TO_HOST_16(peerField) & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0
+                                      ? sizeof(ENetProtocolHeader)
+                                      : offsetof(ENetProtocolHeader, sentTime);
+            ENetProtocolVerifyConnect verify{};
+            if (static_cast<size_t>(length) < header + sizeof(verify))
+                continue;
+            std::memcpy(&verify, datagram + header, sizeof(verify));
+            if ((verify.header.command & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_VERIFY_CONNECT)
+                verified.insert(verify.connectID);
+        }
+    }
+
+    int fd = -1;
+    uint16_t port = 0;
+    std::set<uint32_t> verified;
+};
+
+// A server of the game's size (four players, eight transport slots) and the hosts that call on
+// it, all on 127.0.0.1: the server tells them apart as addresses by the keys given to their ports.
+struct Arena
+{
+    Arena()
+    {
+        server.SetAddressKeyForTesting([this](const SystemAddress& address) {
+            const auto it = keys.find(address.port);
+            return it != keys.end() ? it->second : 0xFFFFFFFFu;
+        });
+        ok = server.Startup(4, 0, "127.0.0.1");
+        server.SetMaximumIncomingConnections(4);
+        serverPort = server.GetBoundAddress().port;
+    }
+
+    // A raw connector of its own address.
+    RawConnector& AddRaw(uint32_t key)
+    {
+        raws.push_back(std::make_unique<RawConnector>());
+        keys[raws.back()->port] = key;
+        return *raws.back();
+    }
+    BareHost& AddBare(uint32_t key)
+    {
+        hosts.push_back(std::make_unique<BareHost>(serverPort));
+        ENetAddress local{};
+        enet_socket_get_address(hosts.back()->host->socket, &local);
+        keys[local.port] = key;
+        bareKeys.push_back(key);
+        return *hosts.back();
+    }
+    void AddHonest(uint32_t key)
+    {
+        clients.push_back(std::make_unique<Peer>());
+        atClients.emplace_back();
+        ASSERT_TRUE(clients.back()->Startup(1, 0, "127.0.0.1"));
+        keys[clients.back()->GetBoundAddress().port] = key;
+        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", serverPort, ""));
+    }
+    bool HonestAreIn() const
+    {
+        return std::all_of(atClients.begin(), atClients.end(),
+                           [](const std::vector<Packet>& packets) { return HasID(packets, kIdConnectionAccepted); });
+    }
+
+    // Services everything until the predicate holds or the time is up; each runs every round.
+    bool Run(uint32_t milliseconds, const std::function<bool()>& done, const std::function<void()>& each = {})
+    {
+        const uint64_t deadline = Peer::GetTimeMs() + milliseconds;
+        while (Peer::GetTimeMs() < deadline)
+        {
+            while (PacketPtr packet = server.Receive())
+                atServer.push_back(std::move(*packet));
+            for (size_t i = 0; i < clients.size(); ++i)
+            {
+                while (PacketPtr packet = clients[i]->Receive())
+                    atClients[i].push_back(std::move(*packet));
+            }
+            for (size_t i = 0; i < hosts.size(); ++i)
+                hosts[i]->Service();
+            for (auto& raw : raws)
+                raw->Drain();
+            if (each)
+                each();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
+    Peer server;
+    bool ok = false;
+    uint16_t serverPort = 0;
+    std::map<uint16_t, uint32_t> keys;
+    std::vector<std::unique_ptr<RawConnector>> raws;
+    std::vector<std::unique_ptr<BareHost>> hosts;
+    std::vector<uint32_t> bareKeys;
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<std::vector<Packet>> atClients;
+    std::vector<Packet> atServer;
+};
+
+constexpr uint32_t kHonestKey = 1000;
+
+// Connect requests from a plain socket that never answers the verification, a volley each
+// second: one address cannot hold more than its few handshakes, and claimed addresses that fill
+// the table give way to a newcomer; honest clients get in, four behind one address among them.
+TEST(NetPeerHalfMadeConnections, ConnectsThatNeverFinishTheHandshakeLeaveRoomForHonestClients)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t addresses;
+        uint32_t connectsPerAddress;
+        uint32_t honest;
+    };
+    const Case cases[] = {
+        {"one address, eight connects a volley", 1, 8, 1},
+        {"sixteen claimed addresses, one each", 16, 1, 1},
+        {"one address, and four players behind another", 1, 8, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Arena arena;
+        ASSERT_TRUE(arena.ok);
+        for (uint32_t address = 0; address < c.addresses; ++address)
+            arena.AddRaw(address + 1);
+        uint32_t connectID = 1;
+        const auto volley = [&] {
+            for (auto& raw : arena.raws)
+                for (uint32_t i = 0; i < c.connectsPerAddress; ++i)
+                    raw->SendConnect(arena.serverPort, connectID++);
+        };
+        volley();
+        arena.Run(200, [] { return false; });
+        for (const auto& raw : arena.raws)
+            EXPECT_LE(raw->verified.size(), Peer::kConnectingPerAddress);
+
+        for (uint32_t i = 0; i < c.honest; ++i)
+            arena.AddHonest(kHonestKey);
+        uint64_t nextVolley = Peer::GetTimeMs() + 1000;
+        EXPECT_TRUE(arena.Run(
+            4000, [&] { return arena.HonestAreIn(); },
+            [&] {
+                if (Peer::GetTimeMs() >= nextVolley)
+                {
+                    volley();
+                    nextVolley += 1000;
+                }
+            }));
+        EXPECT_TRUE(arena.Run(1000, [&] { return arena.server.GetConnectionCount() == c.honest; }));
+    }
+}
+
+// A handshake the sender never finishes gives its slot back at the deadline, not at the
+// transport's own time-out: the same addresses' next connects are answered.
+TEST(NetPeerHalfMadeConnections, AnUnfinishedHandshakeGivesBackItsSlotAtItsDeadline)
+{
+    Arena arena;
+    ASSERT_TRUE(arena.ok);
+    // Four addresses, two handshakes each: the whole table.
+    for (uint32_t address = 0; address < 4; ++address)
+        arena.AddRaw(address + 1);
+    uint32_t connectID = 1;
+    const auto volley = [&] {
+        for (auto& raw : arena.raws)
+            for (size_t i = 0; i < Peer::kConnectingPerAddress; ++i)
+                raw->SendConnect(arena.serverPort, connectID++);
+    };
+    volley();
+    arena.Run(200, [] { return false; });
+    for (const auto& raw : arena.raws)
+        EXPECT_EQ(raw->verified.size(), Peer::kConnectingPerAddress);
+    arena.Run(Peer::kConnectingDeadlineMs + 200, [] { return false; });
+    volley();
+    arena.Run(300, [] { return false; });
+    for (const auto& raw : arena.raws)
+        EXPECT_EQ(raw->verified.size(), 2 * Peer::kConnectingPerAddress);
+}
+
+// Hosts that finish the transport's handshake, never say hello, and open a new connection as
+// soon as one is reset: the addresses reset for silence wait before they get a slot again, and
+// an honest client that connects after the first resets gets in. With the default deadline it
+// gets in before any reset: a connection silent for half its deadline gives up its slot to it.
+TEST(NetPeerHalfMadeConnections, SilentConnectionsRemadeAsTheyAreResetLeaveRoomForAnHonestClient)
+{
+    struct Case
+    {
+        uint32_t addresses;
+        uint32_t perAddress;
+        uint32_t deadlineMs;
+        uint32_t honestAfterMs;
+    };
+    const Case cases[] = {
+        {2, 4, 400, 600},
+        {16, 2, 400, 600},
+        {8, 1, Peer::kDefaultHelloDeadlineMs, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.addresses) + " addresses, deadline " + std::to_string(c.deadlineMs));
+        Arena arena;
+        ASSERT_TRUE(arena.ok);
+        arena.server.SetHelloDeadline(c.deadlineMs);
+        for (uint32_t address = 0; address < c.addresses; ++address)
+            for (uint32_t i = 0; i < c.perAddress; ++i)
+                arena.AddBare(address + 1);
+        size_t resets = 0;
+        // Each reset one is replaced at once, from the same address, up to a bound.
+        const auto remake = [&] {
+            for (size_t i = 0; i < arena.hosts.size() && arena.hosts.size() < 400; ++i)
+            {
+                BareHost& host = *arena.hosts[i];
+                if (host.disconnected && host.peer != nullptr)
+                {
+                    host.peer = nullptr;
+                    ++resets;
+                    arena.AddBare(arena.bareKeys[i]);
+                }
+            }
+        };
+        const uint64_t start = Peer::GetTimeMs();
+        arena.Run(c.honestAfterMs, [] { return false; }, remake);
+        arena.AddHonest(kHonestKey);
+        EXPECT_TRUE(arena.Run(4000, [&] { return arena.HonestAreIn(); }, remake));
+        // Five deadlines of attack in all.
+        const uint64_t elapsed = Peer::GetTimeMs() - start;
+        if (elapsed < 2000)
+            arena.Run(static_cast<uint32_t>(2000 - elapsed), [] { return false; }, remake);
+        // Without the back-off every slot is reset and re-made each deadline.
+        EXPECT_LE(resets, static_cast<size_t>(c.addresses * c.perAddress));
+        EXPECT_EQ(arena.server.GetConnectionCount(), 1u);
     }
 }
 } // namespace
