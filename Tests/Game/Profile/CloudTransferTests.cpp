@@ -88,9 +88,12 @@ TEST_F(CloudTransferTest, AHostileCloudNameWritesNothingLocally)
     for (const std::string& name : hostile)
     {
         TakeLog();
-        CloudFileRoutines::SaveDownloaded(Context(), Download("evil"), Text(m_Root), Text(name));
+        // A refused file is not kept: the transfer counts it as failed.
+        Ref<CloudContext> context = Context();
+        CloudFileRoutines::SaveDownloaded(context, Download("evil"), Text(m_Root), Text(name));
         EXPECT_EQ(Tree(), "") << "name: " << name;
         EXPECT_NE(TakeLog().find("Cloud download refused"), std::string::npos) << "name: " << name;
+        EXPECT_EQ(context->failedOperations, 1) << "name: " << name;
         EXPECT_FALSE(CloudFileRoutines::IsPlainCloudName(Text(name))) << "name: " << name;
     }
     EXPECT_FALSE(std::filesystem::exists(m_Root + "/../x"));
@@ -270,6 +273,31 @@ TEST_F(CloudTransferSyncTest, UnavailableBusyAndRefusedSyncs)
     EXPECT_FALSE(InCloud("a$b.dat"));
     EXPECT_EQ(profile_test::FileText(m_Root + "/Dev/a$b.dat"), "refused");
     EXPECT_GT(std::filesystem::last_write_time(m_Root + "/Dev/a$b.dat"), before - std::chrono::hours(1));
+}
+
+// A local file that goes between the listing and its upload is a failed operation: the sync ends,
+// not busy and not succeeded, and the other files are uploaded.
+TEST_F(CloudTransferSyncTest, AFileGoneBeforeItsUploadFailsTheSyncButEndsIt)
+{
+    Connect();
+    WriteLocal(m_Root + "/Dev/profile.dat", "local");
+    WriteLocal(m_Root + "/Dev/gone.dat", "soon gone");
+    Game::Persistence::SaveFileStore::SetRootPath(Text(m_Root + "/Dev"));
+    Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(Context());
+    const std::string gone = m_Root + "/Dev/gone.dat";
+    const std::string* path = &gone;
+    worker->add_Progress(Game::Persistence::ProgressHandler::FromLambda([path](float value) {
+        // Step 4: the lists are made, the uploads not started.
+        if (int(value * 6.0f + 0.5f) == 4)
+            std::filesystem::remove(*path);
+    }));
+    RunOnHost(worker->Sync(TransferMode::kPullOrSeed), 20);
+    const std::string log = TakeLog();
+    EXPECT_FALSE(worker->IsBusy()) << log;
+    EXPECT_FALSE(worker->get_Succeeded()) << log;
+    EXPECT_NE(log.find("Cloud upload of \"gone.dat\" failed on this device"), std::string::npos) << log;
+    EXPECT_EQ(CloudFile("profile.dat"), "local");
+    EXPECT_FALSE(InCloud("gone.dat"));
 }
 
 // Every item starts at once and the runner ends when all handles are done; none ends it at once.
