@@ -9,7 +9,9 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Platform/iOSDevice.h"
 
+#include <climits>
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace Game::Persistence
@@ -188,16 +190,38 @@ bool CloudFileRoutines::IsPlainCloudName(Ref<System::String> name)
 
 Ref<NameList> CloudFileRoutines::KeepableNames(Ref<NameList> names)
 {
-    Ref<NameList> keepable = NameList::New();
+    std::set<std::string> listed;
+    for (int32_t i = 0; i < names->get_Count(); ++i)
+        listed.insert(Utf8(names->get_Item(i)));
+    // Beside the plain form: every part within the file system's name limit, and no folder part
+    // that another listed name takes as a file (the flat store holds "x" and "x$y" side by side).
+    const auto keepable = [&listed](const Ref<System::String>& name) {
+        if (!IsPlainCloudName(name))
+            return false;
+        const std::string text = Utf8(name);
+        size_t start = 0;
+        for (size_t end = text.find_first_of("/\\"); ; end = text.find_first_of("/\\", start))
+        {
+            const size_t length = (end == std::string::npos ? text.size() : end) - start;
+            if (length > NAME_MAX)
+                return false;
+            if (end == std::string::npos)
+                return true;
+            if (listed.contains(text.substr(0, end)))
+                return false;
+            start = end + 1;
+        }
+    };
+    Ref<NameList> kept = NameList::New();
     for (int32_t i = 0; i < names->get_Count(); ++i)
     {
         Ref<System::String> name = names->get_Item(i);
-        if (IsPlainCloudName(name))
-            keepable->Add(name);
+        if (keepable(name))
+            kept->Add(name);
         else
             LogError("Cloud file left in the cloud, its name cannot be kept here: \"" + Utf8(name) + "\"");
     }
-    return keepable;
+    return kept;
 }
 
 void CloudFileRoutines::SaveDownloaded(Ref<CloudContext> context, Ref<ICloudOperation> operation,

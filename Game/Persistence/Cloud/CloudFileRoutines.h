@@ -69,7 +69,9 @@ class CloudFileRoutines final : public System::Object
 
     // Whether a cloud name may become a local path under the save root.
     static bool IsPlainCloudName(Ref<System::String> name);
-    // The names that may become local paths, in order; each other one is logged as left in the cloud.
+    // The names that may become local files here, in order: plain, each part within the file
+    // system's name limit, and no folder part that is another listed name. Each other one is
+    // logged as left in the cloud.
     static Ref<NameList> KeepableNames(Ref<NameList> names);
     // Writes a finished download's bytes under root + "/" + name (its folder made first) and marks
     // it excluded from backups; a name that is not plain is logged as an error and nothing is

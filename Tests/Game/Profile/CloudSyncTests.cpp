@@ -266,7 +266,8 @@ namespace Obstacle
 {
 constexpr int32_t kNone = 0;
 constexpr int32_t kCloudGoesAway = 1;
-// A cloud file named "odd$$name.dat" in the flat store: "odd//name.dat", with an empty part.
+// Cloud files named "odd$$name.dat" in the flat store ("odd//name.dat", with an empty part) and
+// "x$y.dat" beside "x" (a folder part that another file takes).
 constexpr int32_t kUnkeepableName = 2;
 // A plain file where the copies' folder would be.
 constexpr int32_t kFileNamedLikeTheCopies = 3;
@@ -312,7 +313,11 @@ TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheClo
     WriteLocal(m_Cloud + "/profile.dat", "older there");
     WriteLocal(m_Cloud + "/bridge-1.dat", "new there");
     if (c.obstacle == Obstacle::kUnkeepableName)
+    {
         WriteLocal(m_Cloud + "/odd$$name.dat", "unkeepable");
+        WriteLocal(m_Cloud + "/x", "a file");
+        WriteLocal(m_Cloud + "/x$y.dat", "under the file");
+    }
     if (c.obstacle == Obstacle::kFileNamedLikeTheCopies)
         WriteLocal(kept, "a file of the player's");
     if (c.obstacle == Obstacle::kCopyWriteFails)
@@ -352,8 +357,12 @@ TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheClo
     if (c.obstacle == Obstacle::kUnkeepableName)
     {
         EXPECT_EQ(CloudFile("odd$$name.dat"), "unkeepable") << log;
+        EXPECT_EQ(CloudFile("x$y.dat"), "under the file") << log;
+        EXPECT_EQ(InCloud("x"), !replacedCloud) << log;
         EXPECT_FALSE(std::filesystem::exists(m_Root + "/odd")) << log;
+        EXPECT_EQ(profile_test::FileText(m_Root + "/x"), replacedLocal ? "a file" : "") << log;
         EXPECT_NE(log.find("cannot be kept here: \"odd//name.dat\""), std::string::npos) << log;
+        EXPECT_NE(log.find("cannot be kept here: \"x/y.dat\""), std::string::npos) << log;
     }
     const std::vector<std::string> sets = KeptSets(kept);
     if (replacedCloud)
@@ -361,6 +370,10 @@ TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheClo
         ASSERT_EQ(sets.size(), 1u) << log;
         EXPECT_EQ(profile_test::FileText(sets[0] + "/profile.dat"), "older there");
         EXPECT_EQ(profile_test::FileText(sets[0] + "/bridge-1.dat"), "new there");
+        if (c.obstacle == Obstacle::kUnkeepableName)
+        {
+            EXPECT_EQ(profile_test::FileText(sets[0] + "/x"), "a file");
+        }
     }
     else if (c.obstacle == Obstacle::kFileNamedLikeTheCopies)
     {

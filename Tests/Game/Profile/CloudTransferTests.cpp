@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -97,6 +98,29 @@ TEST_F(CloudTransferTest, AHostileCloudNameWritesNothingLocally)
         EXPECT_FALSE(CloudFileRoutines::IsPlainCloudName(Text(name))) << "name: " << name;
     }
     EXPECT_FALSE(std::filesystem::exists(m_Root + "/../x"));
+}
+
+// The names a transfer may make files of here: a name that is not plain, one with a part past the
+// file system's name limit, or one under a folder that another listed name takes as a file is left
+// out and logged; the others keep their order.
+TEST_F(CloudTransferTest, OnlyNamesThatCanBeFilesHereAreKeepable)
+{
+    const std::string longPart(NAME_MAX + 1, 'n');
+    const std::string longestPart(NAME_MAX, 'n');
+    const std::vector<std::string> listed = {"profile.dat", "odd//name.dat",        "x",     "x/y.dat",
+                                             longPart,      "Bridges/" + longestPart, "a/b/c", "../up"};
+    Ref<Game::Persistence::NameList> names = Game::Persistence::NameList::New();
+    for (const std::string& name : listed)
+        names->Add(Text(name));
+    TakeLog();
+    Ref<Game::Persistence::NameList> kept = CloudFileRoutines::KeepableNames(names);
+    const std::string log = TakeLog();
+    std::string keptText;
+    for (int32_t i = 0; i < kept->get_Count(); ++i)
+        keptText += kept->get_Item(i)->ToUTF8() + ";";
+    EXPECT_EQ(keptText, "profile.dat;x;Bridges/" + longestPart + ";a/b/c;");
+    for (const std::string& name : {std::string("odd//name.dat"), std::string("x/y.dat"), longPart, std::string("../up")})
+        EXPECT_NE(log.find("cannot be kept here: \"" + name + "\""), std::string::npos) << name;
 }
 
 TEST_F(CloudTransferTest, NamesWithAnIgnorePrefixAreIgnoredAndLogged)
