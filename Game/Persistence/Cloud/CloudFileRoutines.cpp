@@ -4,11 +4,14 @@
 #include "Game/Persistence/Cloud/CloudText.h"
 #include "Game/Persistence/LocalFileStore.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
+#include "Platform/ScriptRuntime/ManagedException.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Platform/iOSDevice.h"
 
+#include <climits>
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace Game::Persistence
@@ -84,6 +87,49 @@ std::string Today()
     std::snprintf(text, sizeof(text), "%04d-%02d-%02d", now.get_Year(), now.get_Month(), now.get_Day());
     return text;
 }
+
+std::string Describe(const SR::ManagedException& failure)
+{
+    System::Exception* exception = failure.GetException();
+    const std::string kind = exception->GetRuntimeClass()->name;
+    Ref<System::String> message = exception->get_Message();
+    return message.IsNull() ? kind : kind + ": " + message->ToUTF8();
+}
+
+// Runs a step on this device's files. A raise here must not end the routine around it: the engine
+// would count that routine as finished (or never resume its waiter), and the transfer would take
+// the file for handled. It counts as a failed operation instead.
+template <class Step>
+bool RunLocally(const Ref<CloudContext>& context, const std::string& what, Step step)
+{
+    try
+    {
+        step();
+        return true;
+    }
+    catch (const SR::ManagedException& failure)
+    {
+        ++context->failedOperations;
+        LogError(what + " failed on this device: " + Describe(failure));
+        return false;
+    }
+}
+
+// A folder of its own for each replace's copies, named by the time of the replace, so that a
+// later replace never writes over copies an earlier one kept.
+std::string NewCopiesFolder(const std::string& parent)
+{
+    const System::DateTime now = System::DateTime::get_UtcNow();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d_%02d-%02d-%02d", now.get_Year(), now.get_Month(),
+                  now.get_Day(), now.get_Hour(), now.get_Minute(), now.get_Second());
+    std::string folder = parent + "/" + text;
+    for (int32_t suffix = 2; LocalFileStore::DirectoryExists(Text(folder)) || LocalFileStore::Exists(Text(folder));
+         ++suffix)
+        folder = parent + "/" + text + "-" + std::to_string(suffix);
+    LocalFileStore::CreateDirectory(Text(folder));
+    return folder;
+}
 } // namespace
 
 void CloudStorageHelper::Awake()
@@ -142,11 +188,49 @@ bool CloudFileRoutines::IsPlainCloudName(Ref<System::String> name)
     }
 }
 
+Ref<NameList> CloudFileRoutines::KeepableNames(Ref<NameList> names)
+{
+    std::set<std::string> listed;
+    for (int32_t i = 0; i < names->get_Count(); ++i)
+        listed.insert(Utf8(names->get_Item(i)));
+    // Beside the plain form: every part within the file system's name limit, and no folder part
+    // that another listed name takes as a file (the flat store holds "x" and "x$y" side by side).
+    const auto keepable = [&listed](const Ref<System::String>& name) {
+        if (!IsPlainCloudName(name))
+            return false;
+        const std::string text = Utf8(name);
+        size_t start = 0;
+        for (size_t end = text.find_first_of("/\\"); ; end = text.find_first_of("/\\", start))
+        {
+            const size_t length = (end == std::string::npos ? text.size() : end) - start;
+            if (length > NAME_MAX)
+                return false;
+            if (end == std::string::npos)
+                return true;
+            if (listed.contains(text.substr(0, end)))
+                return false;
+            start = end + 1;
+        }
+    };
+    Ref<NameList> kept = NameList::New();
+    for (int32_t i = 0; i < names->get_Count(); ++i)
+    {
+        Ref<System::String> name = names->get_Item(i);
+        if (keepable(name))
+            kept->Add(name);
+        else
+            LogError("Cloud file left in the cloud, its name cannot be kept here: \"" + Utf8(name) + "\"");
+    }
+    return kept;
+}
+
 void CloudFileRoutines::SaveDownloaded(Ref<CloudContext> context, Ref<ICloudOperation> operation,
                                        Ref<System::String> root, Ref<System::String> name)
 {
     if (!IsPlainCloudName(name))
     {
+        // Not written is not kept: a replace of the cloud must not take it for done.
+        ++context->failedOperations;
         MirelEngine::Debug::DebugLogErrorMessage(Ref<System::Object>(
             Text("Cloud download refused, its name leaves the save folder: \"" +
                  (name.IsNull() ? std::string() : name->ToUTF8()) + "\"").Get()));
@@ -155,16 +239,18 @@ void CloudFileRoutines::SaveDownloaded(Ref<CloudContext> context, Ref<ICloudOper
     const std::string localRoot = LocalRoot(context, root);
     const std::string relative = name->ToUTF8();
     const std::string path = localRoot + "/" + relative;
-    // A file directly in the save root needs no folder, and the local store refuses the root itself
-    // (it acts only strictly inside it).
-    if (relative.find_first_of("/\\") != std::string::npos)
-    {
-        Ref<System::String> directory = LocalFileStore::GetDirectory(Text(path));
-        if (!LocalFileStore::DirectoryExists(directory))
-            LocalFileStore::CreateDirectory(directory);
-    }
-    LocalFileStore::Write(Text(path), operation->Bytes);
-    MirelEngine::iOS::Device::SetNoBackupFlag(Text(path));
+    RunLocally(context, "Cloud download of \"" + relative + "\"", [&] {
+        // A file directly in the save root needs no folder, and the local store refuses the root
+        // itself (it acts only strictly inside it).
+        if (relative.find_first_of("/\\") != std::string::npos)
+        {
+            Ref<System::String> directory = LocalFileStore::GetDirectory(Text(path));
+            if (!LocalFileStore::DirectoryExists(directory))
+                LocalFileStore::CreateDirectory(directory);
+        }
+        LocalFileStore::Write(Text(path), operation->Bytes);
+        MirelEngine::iOS::Device::SetNoBackupFlag(Text(path));
+    });
 }
 
 bool CloudFileRoutines::ShouldSync(Ref<System::String> name)
@@ -241,8 +327,11 @@ Routine CloudFileRoutines::UploadAll(Ref<CloudContext> context, Ref<System::Stri
     });
 }
 
-Routine CloudFileRoutines::DownloadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names)
+Routine CloudFileRoutines::DownloadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> all)
 {
+    // A name that cannot be a file here stays in the cloud; it is no failure, or every later
+    // transfer would fail on it again.
+    Ref<NameList> names = KeepableNames(all);
     // Stamped with the start of the download, before the bytes arrive.
     if (context->store->get_KeepsTimeStamps())
     {
@@ -257,13 +346,21 @@ Routine CloudFileRoutines::DownloadAll(Ref<CloudContext> context, Ref<System::St
 
 Routine CloudFileRoutines::KeepRemoteCopies(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names)
 {
-    const Ref<System::String> kept = Text(Utf8(root) + kCloudCopiesFolder + "/");
-    LogLine("Cloud copies of " + std::to_string(names->get_Count()) + " files kept in " + Utf8(kept));
     if (names->get_Count() == 0)
+    {
+        LogLine("Cloud copies of 0 files kept");
         co_return;
-    const Ref<System::String> folder = Text(LocalRoot(context, kept));
-    if (!LocalFileStore::DirectoryExists(folder))
-        LocalFileStore::CreateDirectory(folder);
+    }
+    const std::string parent = LocalRoot(context, Text(Utf8(root) + kCloudCopiesFolder + "/"));
+    std::string folder;
+    if (!RunLocally(context, "Cloud copies folder in " + parent, [&] {
+            if (!LocalFileStore::DirectoryExists(Text(parent)))
+                LocalFileStore::CreateDirectory(Text(parent));
+            folder = NewCopiesFolder(parent);
+        }))
+        co_return;
+    const Ref<System::String> kept = Text(folder + "/");
+    LogLine("Cloud copies of " + std::to_string(names->get_Count()) + " files kept in " + Utf8(kept));
     co_yield RunForEach(context, names, [context, kept](Ref<System::String> name, Ref<CompletionHandle> handle) {
         return DownloadFile(context, kept, name, handle);
     });
@@ -281,11 +378,15 @@ Routine CloudFileRoutines::UploadFile(Ref<CloudContext> context, Ref<System::Str
                                       Ref<CompletionHandle> handle)
 {
     Ref<System::String> local = Text(LocalRoot(context, root) + "/" + Utf8(name));
-    Ref<ByteArray> bytes = LocalFileStore::Read(local);
-    Ref<ICloudStore> store = context->store;
-    co_yield RunRetry(context, Start::FromLambda([store, name, bytes] { return store->Write(name, bytes); }),
-                      Nothing(), FileFailure(context, "Cloud upload of", name));
-    LocalFileStore::Write(local, bytes);
+    const std::string what = "Cloud upload of \"" + Utf8(name) + "\"";
+    Ref<ByteArray> bytes;
+    if (RunLocally(context, what, [&] { bytes = LocalFileStore::Read(local); }))
+    {
+        Ref<ICloudStore> store = context->store;
+        co_yield RunRetry(context, Start::FromLambda([store, name, bytes] { return store->Write(name, bytes); }),
+                          Nothing(), FileFailure(context, "Cloud upload of", name));
+        RunLocally(context, what, [&] { LocalFileStore::Write(local, bytes); });
+    }
     handle->IsDone = true;
 }
 

@@ -69,9 +69,14 @@ class CloudFileRoutines final : public System::Object
 
     // Whether a cloud name may become a local path under the save root.
     static bool IsPlainCloudName(Ref<System::String> name);
+    // The names that may become local files here, in order: plain, each part within the file
+    // system's name limit, and no folder part that is another listed name. Each other one is
+    // logged as left in the cloud.
+    static Ref<NameList> KeepableNames(Ref<NameList> names);
     // Writes a finished download's bytes under root + "/" + name (its folder made first) and marks
     // it excluded from backups; a name that is not plain is logged as an error and nothing is
-    // written, not even a folder.
+    // written, not even a folder. Either that or a local failure (logged) counts as a failed
+    // operation on the context; nothing raises.
     static void SaveDownloaded(Ref<CloudContext> context, Ref<ICloudOperation> operation, Ref<System::String> root,
                                Ref<System::String> name);
     // Not ignored (an ignored name is logged).
@@ -87,17 +92,21 @@ class CloudFileRoutines final : public System::Object
                                    Ref<Tarnwell::CompletionHandle> handle);
     static Routine ResolveRemoteFile(Ref<CloudContext> context, Ref<System::String> name,
                                      Ref<Tarnwell::CompletionHandle> handle);
-    // With a store that keeps time stamps, every name is stamped with the start time first.
+    // With a store that keeps time stamps, every name is stamped with the start time first. A
+    // download takes the keepable names only.
     static Routine UploadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
     static Routine DownloadAll(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
     static Routine DeleteRemoteAll(Ref<CloudContext> context, Ref<NameList> names);
     // The folder under the save root that keeps the cloud's copies a replace of the cloud is about
     // to delete (its name is one the sync ignores, so it stays on this device).
     static constexpr const char* kCloudCopiesFolder = "~CloudCopies";
-    // Downloads the cloud's files into kCloudCopiesFolder (made when missing) under root, over the
-    // copies an earlier replace kept there; not stamped.
+    // Downloads the cloud's files into a new folder of their own under kCloudCopiesFolder (made
+    // when missing) under root, named by the UTC time of the call (with "-2", "-3" ... when that is
+    // taken), so that copies an earlier replace kept stay as they are; not stamped. A folder that
+    // cannot be made counts as a failed operation and nothing is downloaded.
     static Routine KeepRemoteCopies(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
-    // The local bytes are written back after the cloud write, whether it succeeded or not.
+    // The local bytes are written back after the cloud write, whether it succeeded or not; a local
+    // read or write that fails counts as a failed operation. The handle is done on every path.
     static Routine UploadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
                               Ref<Tarnwell::CompletionHandle> handle);
     static Routine DownloadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
@@ -110,6 +119,7 @@ class CloudFileRoutines final : public System::Object
                                     Ref<HandleRoutineFactory> factory);
 
     MIREL_METHOD(IsPlainCloudName)
+    MIREL_METHOD(KeepableNames)
     MIREL_METHOD(SaveDownloaded)
     MIREL_METHOD(ShouldSync)
     MIREL_METHOD(SetStamps)

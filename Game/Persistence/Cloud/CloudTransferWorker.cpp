@@ -127,15 +127,17 @@ Routine CloudTransferWorker::PullOrSeed(Ref<System::String> root, Ref<NameList> 
 Routine CloudTransferWorker::ReplaceCloud(Ref<System::String> root, Ref<NameList> local, Ref<NameList> remote)
 {
     LogLine("Cloud transfer replaces the cloud");
-    // The other device's saves stay on this one: a copy that cannot be kept leaves the cloud as it is.
-    co_yield Wait(CloudFileRoutines::KeepRemoteCopies(context, root, remote));
+    // The other device's saves stay on this one: a copy that cannot be kept leaves the cloud as it
+    // is. A file whose name cannot be a file here is neither kept nor deleted.
+    Ref<NameList> keepable = CloudFileRoutines::KeepableNames(remote);
+    co_yield Wait(CloudFileRoutines::KeepRemoteCopies(context, root, keepable));
     if (context->failedOperations > 0)
     {
         LogError("Cloud transfer leaves the cloud as it is: not every cloud file could be kept here");
         ReportProgress(6);
         co_return;
     }
-    co_yield Wait(CloudFileRoutines::DeleteRemoteAll(context, remote));
+    co_yield Wait(CloudFileRoutines::DeleteRemoteAll(context, keepable));
     ReportProgress(5);
     co_yield Wait(CloudFileRoutines::UploadAll(context, root, local));
     ReportProgress(6);

@@ -8,8 +8,9 @@
 
 // Brings the save root and the cloud store together in one of three directions: pull the cloud's
 // files (or seed an empty cloud with the local ones), replace the cloud's files with the local ones
-// (once every cloud file is kept in the save root's cloud-copies folder; otherwise the cloud is
-// left as it is), or download the cloud's files over the local ones. Progress runs 0 to 1 in sixths over a sync.
+// (once every cloud file is kept in a folder of this replace's own in the save root's cloud-copies
+// folder; otherwise the cloud is left as it is; a cloud file whose name cannot be a file here is
+// left in the cloud, named in the log), or download the cloud's files over the local ones. Progress runs 0 to 1 in sixths over a sync.
 // Beside it the lister of the local save files. Main thread routines on the context's host.
 namespace Game::Persistence
 {

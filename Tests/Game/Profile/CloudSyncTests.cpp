@@ -6,6 +6,7 @@
 #include "Game/Levels/Startup/GameStartup.h"
 #include "Game/Persistence/Cloud/CloudRecords.h"
 #include "Game/Persistence/Cloud/CloudSync.h"
+#include "Game/Persistence/LocalFileStore.h"
 #include "Game/Persistence/ProfileStore.h"
 #include "Game/Progress/WorldRecord.h"
 #include "Game/UI/SideScene.h"
@@ -15,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace
 {
@@ -69,12 +73,14 @@ Ref<CloudChange> Timeless(const char* name)
 
 class CloudSyncTest : public cloud_test::CloudFolderTest
 {
-protected:
+public:
     // The providers a sync may be given: the offline store, the loopback one, the document store
     // beside the host.
     static constexpr int32_t kOffline = 0;
     static constexpr int32_t kLoopback = 1;
     static constexpr int32_t kDocuments = 2;
+
+protected:
 
     // A sync on the host with a switch beside it, initialised with the given store to Ready; the
     // game's callbacks record what they were asked.
@@ -251,14 +257,30 @@ TEST_F(CloudSyncTest, TwoChangedCopiesSetTheConflictFlag)
 }
 
 // The conflict flag stays set while the player is asked and until the answer's transfer has gone
-// through; a replace of the cloud keeps the cloud's files on this device first, and leaves the cloud
-// as it is when one cannot be kept; an answer whose transfer fails leaves the conflict open.
+// through; a replace of the cloud keeps the cloud's files on this device first, in a folder of its
+// own, and leaves the cloud as it is when one cannot be kept here (a local failure counts as one);
+// an answer whose transfer fails leaves the conflict open and the sync comes back to Ready. A
+// cloud file whose name cannot be a file here stays in the cloud, named in the log, and blocks
+// neither answer.
+namespace Obstacle
+{
+constexpr int32_t kNone = 0;
+constexpr int32_t kCloudGoesAway = 1;
+// Cloud files named "odd$$name.dat" in the flat store ("odd//name.dat", with an empty part) and
+// "x$y.dat" beside "x" (a folder part that another file takes).
+constexpr int32_t kUnkeepableName = 2;
+// A plain file where the copies' folder would be.
+constexpr int32_t kFileNamedLikeTheCopies = 3;
+// Every write under the copies' folder fails, inside the download's success callback.
+constexpr int32_t kCopyWriteFails = 4;
+} // namespace Obstacle
+
 struct ConflictCase
 {
     const char* name;
+    int32_t provider;
     int32_t choice;
-    bool cloudGoesAway;
-    bool unreadableCloudFile;
+    int32_t obstacle;
     bool settled;
 };
 
@@ -266,23 +288,48 @@ class CloudConflictTest : public CloudSyncTest, public testing::WithParamInterfa
 {
 };
 
+// The folders under the copies' folder, one a replace, in name order.
+std::vector<std::string> KeptSets(const std::string& kept)
+{
+    std::vector<std::string> sets;
+    std::error_code error;
+    if (!std::filesystem::is_directory(kept, error))
+        return sets;
+    for (const auto& entry : std::filesystem::directory_iterator(kept, error))
+        sets.push_back(entry.path().string());
+    std::sort(sets.begin(), sets.end());
+    return sets;
+}
+
 TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheCloudsCopiesAreKept)
 {
     const ConflictCase& c = GetParam();
     const std::string kept = m_Root + "/" + Game::Persistence::CloudFileRoutines::kCloudCopiesFolder;
     Connect();
     WriteLocal(m_Root + "/profile.dat", "seed");
-    Initialised(kLoopback, c.choice);
+    Initialised(c.provider, c.choice);
     m_Sync->Write(Text(m_Root + "/profile.dat"), Bytes("newer here"));
     Frames(3);
     WriteLocal(m_Cloud + "/profile.dat", "older there");
     WriteLocal(m_Cloud + "/bridge-1.dat", "new there");
-    if (c.unreadableCloudFile)
-        WriteLocal(m_Cloud + "/odd$$name.dat", "unreadable");
+    if (c.obstacle == Obstacle::kUnkeepableName)
+    {
+        WriteLocal(m_Cloud + "/odd$$name.dat", "unkeepable");
+        WriteLocal(m_Cloud + "/x", "a file");
+        WriteLocal(m_Cloud + "/x$y.dat", "under the file");
+    }
+    if (c.obstacle == Obstacle::kFileNamedLikeTheCopies)
+        WriteLocal(kept, "a file of the player's");
+    if (c.obstacle == Obstacle::kCopyWriteFails)
+        Game::Persistence::LocalFileStore::BeforeReplace =
+            Game::Persistence::LocalFileStore::ReplaceHook::FromLambda([](Ref<System::String> path) {
+                if (path->ToUTF8().find(Game::Persistence::CloudFileRoutines::kCloudCopiesFolder) != std::string::npos)
+                    SR::Raise<System::IO::IOException>("No space left on device");
+            });
     bool flagWhileAsked = false;
     bool* flag = &flagWhileAsked;
     const int32_t choice = c.choice;
-    const bool goesAway = c.cloudGoesAway;
+    const bool goesAway = c.obstacle == Obstacle::kCloudGoesAway;
     m_Sync->ResolveConflict = Game::Persistence::ConflictRoutineFactory::FromLambda(
         [flag, choice, goesAway](Ref<ConflictChoice> answer) -> Game::Persistence::Routine {
             *flag = CloudConflictFlag::GetConflictFlag();
@@ -295,23 +342,44 @@ TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheClo
     m_Sync->OnRemoteChanges(
         Changes({Timed("profile.dat", now - 60 * kSecond), Timed("bridge-1.dat", now + 60 * kSecond)}));
     Frames(30);
+    Game::Persistence::LocalFileStore::BeforeReplace = nullptr;
     const std::string log = TakeLog();
-    EXPECT_EQ(m_Sync->get_SyncState(), State::kReady);
+    EXPECT_EQ(m_Sync->get_SyncState(), State::kReady) << log;
     EXPECT_TRUE(flagWhileAsked);
     EXPECT_EQ(CloudConflictFlag::GetConflictFlag(), !c.settled) << log;
-    if (c.cloudGoesAway)
+    if (goesAway)
         Connect();
     const bool replacedCloud = c.choice == 0 && c.settled;
     const bool replacedLocal = c.choice == 1 && c.settled;
-    EXPECT_EQ(CloudFile("profile.dat"), replacedCloud ? "newer here" : "older there");
-    EXPECT_EQ(InCloud("bridge-1.dat"), !replacedCloud);
+    EXPECT_EQ(CloudFile("profile.dat"), replacedCloud ? "newer here" : "older there") << log;
+    EXPECT_EQ(InCloud("bridge-1.dat"), !replacedCloud) << log;
     EXPECT_EQ(profile_test::FileText(m_Root + "/profile.dat"), replacedLocal ? "older there" : "newer here");
-    if (c.choice == 0 && !c.cloudGoesAway)
+    if (c.obstacle == Obstacle::kUnkeepableName)
     {
-        EXPECT_EQ(profile_test::FileText(kept + "/profile.dat"), "older there");
-        EXPECT_EQ(profile_test::FileText(kept + "/bridge-1.dat"), "new there");
+        EXPECT_EQ(CloudFile("odd$$name.dat"), "unkeepable") << log;
+        EXPECT_EQ(CloudFile("x$y.dat"), "under the file") << log;
+        EXPECT_EQ(InCloud("x"), !replacedCloud) << log;
+        EXPECT_FALSE(std::filesystem::exists(m_Root + "/odd")) << log;
+        EXPECT_EQ(profile_test::FileText(m_Root + "/x"), replacedLocal ? "a file" : "") << log;
+        EXPECT_NE(log.find("cannot be kept here: \"odd//name.dat\""), std::string::npos) << log;
+        EXPECT_NE(log.find("cannot be kept here: \"x/y.dat\""), std::string::npos) << log;
     }
-    else
+    const std::vector<std::string> sets = KeptSets(kept);
+    if (replacedCloud)
+    {
+        ASSERT_EQ(sets.size(), 1u) << log;
+        EXPECT_EQ(profile_test::FileText(sets[0] + "/profile.dat"), "older there");
+        EXPECT_EQ(profile_test::FileText(sets[0] + "/bridge-1.dat"), "new there");
+        if (c.obstacle == Obstacle::kUnkeepableName)
+        {
+            EXPECT_EQ(profile_test::FileText(sets[0] + "/x"), "a file");
+        }
+    }
+    else if (c.obstacle == Obstacle::kFileNamedLikeTheCopies)
+    {
+        EXPECT_EQ(profile_test::FileText(kept), "a file of the player's");
+    }
+    else if (c.obstacle != Obstacle::kCopyWriteFails)
     {
         EXPECT_FALSE(std::filesystem::exists(kept));
     }
@@ -319,12 +387,55 @@ TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheClo
     EXPECT_EQ(Utf8List(m_Sync->ListLocalFiles()).find("CloudCopies"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, CloudConflictTest,
-                         testing::Values(ConflictCase{"ThisDevicesFiles", 0, false, false, true},
-                                         ConflictCase{"TheCloudsFiles", 1, false, false, true},
-                                         ConflictCase{"TheCloudGoneWhileAsking", 0, true, false, false},
-                                         ConflictCase{"ACloudFileThatCannotBeKept", 0, false, true, false}),
-                         [](const testing::TestParamInfo<ConflictCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloudConflictTest,
+    testing::Values(
+        ConflictCase{"ThisDevicesFiles", CloudSyncTest::kLoopback, 0, Obstacle::kNone, true},
+        ConflictCase{"TheCloudsFiles", CloudSyncTest::kLoopback, 1, Obstacle::kNone, true},
+        ConflictCase{"TheCloudGoneWhileAsking", CloudSyncTest::kLoopback, 0, Obstacle::kCloudGoesAway, false},
+        ConflictCase{"ACloudFileThatCannotBeKept", CloudSyncTest::kLoopback, 0, Obstacle::kUnkeepableName, true},
+        ConflictCase{"ADocumentThatCannotBeKept", CloudSyncTest::kDocuments, 0, Obstacle::kUnkeepableName, true},
+        ConflictCase{"ADocumentThatCannotBeKeptWithTheCloudsFiles", CloudSyncTest::kDocuments, 1, Obstacle::kUnkeepableName, true},
+        ConflictCase{"AFileWhereTheCopiesGo", CloudSyncTest::kLoopback, 0, Obstacle::kFileNamedLikeTheCopies, false},
+        ConflictCase{"AFileWhereTheCopiesGoThroughDocuments", CloudSyncTest::kDocuments, 0, Obstacle::kFileNamedLikeTheCopies,
+                     false},
+        ConflictCase{"ACopyThatCannotBeWritten", CloudSyncTest::kDocuments, 0, Obstacle::kCopyWriteFails, false},
+        ConflictCase{"ACopyThatCannotBeWrittenFromTheLoopback", CloudSyncTest::kLoopback, 0, Obstacle::kCopyWriteFails,
+                     false}),
+    [](const testing::TestParamInfo<ConflictCase>& info) { return info.param.name; });
+
+// Each answer that keeps this device's files keeps the cloud's copies of that moment apart: a
+// second conflict's copies, also within the same second, leave the first's as they were.
+TEST_F(CloudSyncTest, ASecondAnswerKeepsItsCopiesBesideTheFirsts)
+{
+    const std::string kept = m_Root + "/" + Game::Persistence::CloudFileRoutines::kCloudCopiesFolder;
+    Connect();
+    WriteLocal(m_Root + "/profile.dat", "seed");
+    Initialised(kDocuments, 0);
+    for (const char* there : {"first there", "second there"})
+    {
+        m_Sync->Write(Text(m_Root + "/profile.dat"), Bytes("newer here"));
+        Frames(3);
+        WriteLocal(m_Cloud + "/profile.dat", there);
+        WriteLocal(m_Cloud + "/bridge-1.dat", "new there");
+        const int64_t now = System::DateTime::get_UtcNow().get_Ticks();
+        m_Asked->clear();
+        m_Sync->OnRemoteChanges(
+            Changes({Timed("profile.dat", now - 60 * kSecond), Timed("bridge-1.dat", now + 60 * kSecond)}));
+        Frames(30);
+        EXPECT_EQ(*m_Asked, "conflict;") << there;
+        EXPECT_EQ(m_Sync->get_SyncState(), State::kReady) << there;
+        EXPECT_FALSE(CloudConflictFlag::GetConflictFlag()) << there;
+    }
+    const std::string log = TakeLog();
+    const std::vector<std::string> sets = KeptSets(kept);
+    ASSERT_EQ(sets.size(), 2u) << log;
+    std::string copies;
+    for (const std::string& set : sets)
+        copies += profile_test::FileText(set + "/profile.dat") + ";";
+    EXPECT_EQ(copies, "first there;second there;") << log;
+    EXPECT_EQ(CloudFile("profile.dat"), "newer here");
+}
 
 // A save while the cloud is away sets the flag; the next remote change opens the conflict instead
 // of updating, and taking the cloud's files downloads them.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -88,12 +89,38 @@ TEST_F(CloudTransferTest, AHostileCloudNameWritesNothingLocally)
     for (const std::string& name : hostile)
     {
         TakeLog();
-        CloudFileRoutines::SaveDownloaded(Context(), Download("evil"), Text(m_Root), Text(name));
+        // A refused file is not kept: the transfer counts it as failed.
+        Ref<CloudContext> context = Context();
+        CloudFileRoutines::SaveDownloaded(context, Download("evil"), Text(m_Root), Text(name));
         EXPECT_EQ(Tree(), "") << "name: " << name;
         EXPECT_NE(TakeLog().find("Cloud download refused"), std::string::npos) << "name: " << name;
+        EXPECT_EQ(context->failedOperations, 1) << "name: " << name;
         EXPECT_FALSE(CloudFileRoutines::IsPlainCloudName(Text(name))) << "name: " << name;
     }
     EXPECT_FALSE(std::filesystem::exists(m_Root + "/../x"));
+}
+
+// The names a transfer may make files of here: a name that is not plain, one with a part past the
+// file system's name limit, or one under a folder that another listed name takes as a file is left
+// out and logged; the others keep their order.
+TEST_F(CloudTransferTest, OnlyNamesThatCanBeFilesHereAreKeepable)
+{
+    const std::string longPart(NAME_MAX + 1, 'n');
+    const std::string longestPart(NAME_MAX, 'n');
+    const std::vector<std::string> listed = {"profile.dat", "odd//name.dat",        "x",     "x/y.dat",
+                                             longPart,      "Bridges/" + longestPart, "a/b/c", "../up"};
+    Ref<Game::Persistence::NameList> names = Game::Persistence::NameList::New();
+    for (const std::string& name : listed)
+        names->Add(Text(name));
+    TakeLog();
+    Ref<Game::Persistence::NameList> kept = CloudFileRoutines::KeepableNames(names);
+    const std::string log = TakeLog();
+    std::string keptText;
+    for (int32_t i = 0; i < kept->get_Count(); ++i)
+        keptText += kept->get_Item(i)->ToUTF8() + ";";
+    EXPECT_EQ(keptText, "profile.dat;x;Bridges/" + longestPart + ";a/b/c;");
+    for (const std::string& name : {std::string("odd//name.dat"), std::string("x/y.dat"), longPart, std::string("../up")})
+        EXPECT_NE(log.find("cannot be kept here: \"" + name + "\""), std::string::npos) << name;
 }
 
 TEST_F(CloudTransferTest, NamesWithAnIgnorePrefixAreIgnoredAndLogged)
@@ -270,6 +297,31 @@ TEST_F(CloudTransferSyncTest, UnavailableBusyAndRefusedSyncs)
     EXPECT_FALSE(InCloud("a$b.dat"));
     EXPECT_EQ(profile_test::FileText(m_Root + "/Dev/a$b.dat"), "refused");
     EXPECT_GT(std::filesystem::last_write_time(m_Root + "/Dev/a$b.dat"), before - std::chrono::hours(1));
+}
+
+// A local file that goes between the listing and its upload is a failed operation: the sync ends,
+// not busy and not succeeded, and the other files are uploaded.
+TEST_F(CloudTransferSyncTest, AFileGoneBeforeItsUploadFailsTheSyncButEndsIt)
+{
+    Connect();
+    WriteLocal(m_Root + "/Dev/profile.dat", "local");
+    WriteLocal(m_Root + "/Dev/gone.dat", "soon gone");
+    Game::Persistence::SaveFileStore::SetRootPath(Text(m_Root + "/Dev"));
+    Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(Context());
+    const std::string gone = m_Root + "/Dev/gone.dat";
+    const std::string* path = &gone;
+    worker->add_Progress(Game::Persistence::ProgressHandler::FromLambda([path](float value) {
+        // Step 4: the lists are made, the uploads not started.
+        if (int(value * 6.0f + 0.5f) == 4)
+            std::filesystem::remove(*path);
+    }));
+    RunOnHost(worker->Sync(TransferMode::kPullOrSeed), 20);
+    const std::string log = TakeLog();
+    EXPECT_FALSE(worker->IsBusy()) << log;
+    EXPECT_FALSE(worker->get_Succeeded()) << log;
+    EXPECT_NE(log.find("Cloud upload of \"gone.dat\" failed on this device"), std::string::npos) << log;
+    EXPECT_EQ(CloudFile("profile.dat"), "local");
+    EXPECT_FALSE(InCloud("gone.dat"));
 }
 
 // Every item starts at once and the runner ends when all handles are done; none ends it at once.
