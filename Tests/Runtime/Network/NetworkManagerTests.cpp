@@ -148,6 +148,44 @@ TEST(NetworkManagerSettings, EveryReadKeepsTheFirstOfEqualGUIDs)
     }
 }
 
+// A count of prefab entries that the bytes after it cannot hold is refused by every read, and no
+// entry is made up from zeros.
+TEST(NetworkManagerSettings, AStoredCountOfEntriesPastTheEndIsRefused)
+{
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        ScopedManager manager;
+        Stored stored;
+        stored.swapped = kind == 1;
+        // Three entries announced, one and a half stored.
+        stored.U32(1).F32(30.0f).U32(3).Entry(9, 100).U32(4).U32(0).U32(0);
+        MemoryCacheReader source(stored.bytes);
+        bool corrupted = false;
+        if (kind == 0)
+        {
+            BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+            read.Init(source, 0, stored.bytes.size());
+            manager->TransferRead(read);
+            corrupted = read.IsCorrupted();
+        }
+        else if (kind == 1)
+        {
+            SwappedBinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+            read.Init(source, 0, stored.bytes.size());
+            manager->TransferReadSwapped(read);
+            corrupted = read.IsCorrupted();
+        }
+        else
+        {
+            const TypeTree tree = ObjectTransferTesting::BuildTree(*manager, sizeof(NetworkManager));
+            corrupted = !ObjectTransferTesting::ReadBytesConverting(*manager, stored.bytes, tree);
+        }
+        EXPECT_TRUE(corrupted);
+        EXPECT_TRUE(manager->GetAssetToPrefab().empty());
+    }
+}
+
 TEST(NetworkManagerSettings, AStoredLayoutWithoutTheSendRateKeepsIt)
 {
     ScopedManager source;
