@@ -20,6 +20,8 @@
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -172,7 +174,15 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
                 packer.SerializeFloat(record.time, threshold);
             }
             if (reading && packer.IsReadOk())
-                provider->ReadStates(animation, records.data(), count);
+            {
+                // A weight or time that is not finite would go into the blend of every state.
+                const bool finite = std::all_of(records.begin(), records.end(), [](const AnimationStateNetworkRecord& r)
+                                                { return std::isfinite(r.weight) && std::isfinite(r.time); });
+                if (finite)
+                    provider->ReadStates(animation, records.data(), count);
+                else
+                    LogRefusedState(observed, "animation");
+            }
             return true;
         }
         case ObservedKind::kScript:

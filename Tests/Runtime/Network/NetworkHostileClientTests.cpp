@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Modules/IAnimation.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Network/Multiplayer/NetworkManager.h"
 #include "Runtime/Network/Multiplayer/NetworkMessages.h"
@@ -775,6 +776,73 @@ TEST_F(NetworkHostileClientTest, AnOwnersBrokenStateLeavesTheBodiesAndTransforms
     SetPhysicsModule(published);
     SetGlobalManager(kManagerPhysicsManager, nullptr);
     DestroySingleObject(physicsManager);
+}
+
+// Animation states as the provider hands them over, and the ones a read gave it.
+class RecordingAnimationStates final : public IAnimationStateNetworkProvider
+{
+public:
+    int32_t GetStateCount(Animation&) override { return 2; }
+    void WriteStates(Animation&, AnimationStateNetworkRecord* records, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            records[i] = AnimationStateNetworkRecord{true, 0.5f, 1.0f};
+    }
+    void ReadStates(Animation&, const AnimationStateNetworkRecord* records, int32_t count) override
+    {
+        read.assign(records, records + count);
+        ++reads;
+    }
+
+    std::vector<AnimationStateNetworkRecord> read;
+    int reads = 0;
+};
+
+TEST_F(NetworkHostileClientTest, AnOwnersAnimationStateThatIsNotFiniteIsIgnored)
+{
+    RecordingAnimationStates states;
+    IAnimationStateNetworkProvider* published = GetAnimationStateNetworkProvider();
+    SetAnimationStateNetworkProvider(&states);
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& owner = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return owner.IsClient(); }));
+    const NetworkViewID id{0, 60, NetworkViewID::kAllocated};
+    NetworkView& view = MakeView(server, "animated", id);
+    view.SetStateSynchronization(NetworkView::kUnreliable);
+    view.SetObserved(AddComponentByName(view.GetGameObject(), "Animation"));
+    ASSERT_NE(view.GetObserved(), nullptr);
+    const auto send = [&](float weight, float time)
+    {
+        const BitStream message = StateMessage(id,
+                                               [&](NetworkStatePacker& packer)
+                                               {
+                                                   for (int i = 0; i < 2; ++i)
+                                                   {
+                                                       bool enabled = true;
+                                                       float w = i == 1 ? weight : 0.25f, t = i == 1 ? time : 2.0f;
+                                                       packer.SerializeBool(enabled);
+                                                       packer.SerializeFloat(w, -1.0f);
+                                                       packer.SerializeFloat(t, -1.0f);
+                                                   }
+                                               });
+        ASSERT_TRUE(owner.GetPeer()->Send(message, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                          owner.GetServerAddress(), false));
+    };
+    LogCapture log;
+    const float nan = std::nanf("");
+    for (const auto& [weight, time] : {std::pair{nan, 1.0f}, {0.5f, INFINITY}, {-INFINITY, nan}})
+        send(weight, time);
+    ASSERT_TRUE(Flush(owner, log));
+    EXPECT_EQ(states.reads, 0);
+    EXPECT_NE(log.Text().find("Received animation state for 'animated'"), std::string::npos);
+
+    // Fair values reach the states.
+    send(0.75f, 3.0f);
+    ASSERT_TRUE(peers.RunUntil([&] { return states.reads == 1; }));
+    ASSERT_EQ(states.read.size(), 2u);
+    EXPECT_EQ(states.read[1].weight, 0.75f);
+    EXPECT_EQ(states.read[1].time, 3.0f);
+    SetAnimationStateNetworkProvider(published);
 }
 
 TEST_F(NetworkHostileClientTest, AnInstantiationAtABrokenPlaceIsRefused)
