@@ -125,7 +125,8 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
         InstantiateRecord record;
         if (!record.Read(stream))
         {
-            manager->LogError("Network.Instantiate from player %d could not be read and was refused", player->playerIndex);
+            manager->LogRefused(parameters.sender, kRefusedInstantiate,
+                                "Network.Instantiate from player %d could not be read and was refused", player->playerIndex);
             return;
         }
         for (uint32_t i = 0; i < record.count; ++i)
@@ -133,16 +134,18 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
             const NetworkViewID& viewID = record.ids[i];
             if (viewID.type != NetworkViewID::kAllocated || manager->GetOwner(viewID) != player->playerIndex)
             {
-                manager->LogError("Network.Instantiate from player %d with view ID '%s', which it does not own, was refused",
-                                  player->playerIndex, viewID.ToString().c_str());
+                manager->LogRefused(parameters.sender, kRefusedInstantiate,
+                                    "Network.Instantiate from player %d with view ID '%s', which it does not own, was refused",
+                                    player->playerIndex, viewID.ToString().c_str());
                 return;
             }
         }
         if (!HasUsablePlacement(record.fields))
         {
-            manager->LogError("Network.Instantiate from player %d with a position or rotation that is not finite, or a "
-                              "zero rotation, was refused",
-                              player->playerIndex);
+            manager->LogRefused(parameters.sender, kRefusedInstantiate,
+                                "Network.Instantiate from player %d with a position or rotation that is not finite, or a "
+                                "zero rotation, was refused",
+                                player->playerIndex);
             return;
         }
         // Every instantiation is kept for later joiners: one the buffer cannot keep is not made.
@@ -245,7 +248,7 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
     NetworkViewID viewID;
     if (!NetworkViewID::Read(viewID, stream))
     {
-        manager->LogError("Network.Destroy received a call it could not read");
+        manager->LogRefused(parameters.sender, kRefusedDestroy, "Network.Destroy received a call it could not read");
         return;
     }
     manager->LogFull("Network destroying view ID '%s'", viewID.ToString().c_str());
@@ -255,20 +258,23 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
         const int sender = manager->GetPlayerIndex(parameters.sender);
         if (sender < 0 || manager->GetOwner(viewID) != sender)
         {
-            manager->LogError("Network.Destroy from player %d of view '%s', which it does not own, was refused", sender,
-                              viewID.ToString().c_str());
+            manager->LogRefused(parameters.sender, kRefusedDestroy,
+                                "Network.Destroy from player %d of view '%s', which it does not own, was refused", sender,
+                                viewID.ToString().c_str());
             return;
         }
     }
     else if (manager->FindPlayer(parameters.sender) == nullptr)
     {
         // A client's only player is its server; its peer's other connections are no part of the game.
-        manager->LogError("Network.Destroy from %s, which is not this client's server, was refused",
-                          parameters.sender.ToString().c_str());
+        manager->LogRefused(parameters.sender, kRefusedDestroy,
+                            "Network.Destroy from %s, which is not this client's server, was refused",
+                            parameters.sender.ToString().c_str());
         return;
     }
     uint32_t group = 0;
-    if (NetworkView* view = manager->FindView(viewID))
+    // A server's lookup for a player logs nothing of its own: the refusal below is logged once per sender.
+    if (NetworkView* view = manager->IsServer() ? manager->LookUpView(viewID) : manager->FindView(viewID))
     {
         group = static_cast<uint32_t>(view->GetGroup());
         GameObject& gameObject = view->GetGameObject();
@@ -279,8 +285,9 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
     }
     else
     {
-        manager->LogError("Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
-                          viewID.ToString().c_str());
+        manager->LogRefused(parameters.sender, kRefusedDestroy,
+                            "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                            viewID.ToString().c_str());
     }
     if (manager->IsServer())
     {

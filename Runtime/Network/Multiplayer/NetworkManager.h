@@ -291,6 +291,8 @@ public:
     void RemoveFromAllViews(NetworkView& view);
     // The view of the id among the synchronized, then the other views; logs when there is none.
     NetworkView* FindView(const NetworkViewID& viewID) const;
+    // The same without the log, for lookups on a remote peer's behalf that log their refusal themselves.
+    NetworkView* LookUpView(const NetworkViewID& viewID) const;
     const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
     const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SynchronizedViews; }
     NetworkViewID ValidateSceneViewID(NetworkView& view, const NetworkViewID& proposed);
@@ -306,6 +308,27 @@ public:
     // The state a delta-compressed view's send collects, swapped with the view's last sent state,
     // so that packing allocates nothing once the buffers have their size.
     std::vector<uint8_t>& GetDeltaScratch() { return m_DeltaScratch; }
+
+    // What a remote peer's refused messages are told apart by in the log: a message's id (0-255)
+    // or one of these.
+    enum RefusedKind
+    {
+        kRefusedCall = 256,
+        kRefusedState,
+        kRefusedInstantiate,
+        kRefusedDestroy,
+        kRefusedViewIDBatch,
+        kRefusedRelay,
+    };
+    // A refused message from outside is logged (as an error) once per sender and kind within an
+    // interval; the ones after it are counted, and the count is logged once the interval has passed.
+    // Senders past the table's size are counted together.
+    static constexpr double kRefusalLogInterval = 10.0;
+    static constexpr size_t kRefusalLogSenders = 64;
+    void LogRefused(const Mirel::Net::SystemAddress& sender, int kind, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    // As above for a player known by its index (a sender that is no player is keyed as unassigned).
+    void LogRefusedFromPlayer(int playerIndex, int kind, const char* text);
 
     // The log at the manager's level: errors from 0, information from 1, full detail from 2.
     void LogError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -354,6 +377,8 @@ private:
     void LogRefusalOnce(PlayerRecord& player, RemoteLimit limit, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     void ForgetBufferedCall(const BufferedRPC& entry);
+    // Logs the counts of refusals whose interval has passed and forgets their senders.
+    void SweepRefusals(double now);
 
     static void OnRequestViewIDBatch(Mirel::Net::RpcParameters& parameters);
     static void OnNetworkInstantiate(Mirel::Net::RpcParameters& parameters);
@@ -410,6 +435,16 @@ private:
     std::vector<const PlayerRecord*> m_UpdateScratch;
     std::vector<const PlayerRecord*> m_InitialScratch;
     std::vector<uint8_t> m_DeltaScratch;
+    struct RefusalCount
+    {
+        double since = 0.0;
+        uint32_t more = 0;
+    };
+    std::map<std::pair<Mirel::Net::SystemAddress, int>, RefusalCount> m_Refusals;
+    // Refusals of senders the table had no room for, and since when.
+    uint32_t m_RefusalsUnkeyed = 0;
+    double m_RefusalsUnkeyedSince = 0.0;
+    double m_RefusalsSwept = 0.0;
     std::deque<PingTime*> m_PendingPings;
     PingThread m_PingThread;
 };

@@ -16,7 +16,8 @@ void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
     PlayerRecord* record = manager->FindPlayer(parameters.sender);
     if (record == nullptr)
     {
-        manager->LogError("Failed to send RPC batch to because he is not in the player list!");
+        manager->LogRefused(parameters.sender, kRefusedViewIDBatch,
+                            "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
     const int player = record->playerIndex;

@@ -90,16 +90,24 @@ void SerializeVector(NetworkStatePacker& packer, float* values, float maxDelta)
     values[2] = vector.z;
 }
 
-void LogRefusedState(const Component& observed, const char* what)
+// Once per sender within the manager's interval: a peer that keeps sending broken state would
+// otherwise write a line for every message.
+void LogRefusedState(NetworkManager* manager, const NetworkMessageInfo& info, const Component& observed, const char* what)
 {
-    LogFormatted(kLogError, __FILE__, __LINE__,
-                 "Received %s state for '%s' with a value that is not finite, a zero rotation or a zero scale; it was "
-                 "ignored",
-                 what, observed.GetGameObject().GetName());
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Received %s state for '%s' with a value that is not finite, a zero rotation or a zero scale; it was "
+                  "ignored",
+                  what, observed.GetGameObject().GetName());
+    if (manager != nullptr)
+        manager->LogRefusedFromPlayer(info.sender, NetworkManager::kRefusedState, text);
+    else
+        LogFormatted(kLogError, __FILE__, __LINE__, "%s", text);
 }
 
 // Packs or reads the observed component's values; false when the kind writes nothing.
-bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacker& packer, const NetworkMessageInfo& info)
+bool SerializeObserved(NetworkManager* manager, Component& observed, ObservedKind kind, NetworkStatePacker& packer,
+                       const NetworkMessageInfo& info)
 {
     const bool reading = packer.IsReading();
     const float position = reading ? -1.0f : 1e-5f;
@@ -129,7 +137,7 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
                     AllFinite(state.angularVelocity, 3))
                     physics->SetRigidbodyState(reinterpret_cast<Rigidbody&>(observed), state);
                 else
-                    LogRefusedState(observed, "rigid body");
+                    LogRefusedState(manager, info, observed, "rigid body");
             }
             return true;
         }
@@ -151,7 +159,7 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
                 if (AllFinite(positionValues, 3) && IsUsableRotation(rotationValues) && AllFinite(scaleValues, 3) && !flat)
                     transform.SetLocalTRS(localPosition, localRotation, localScale);
                 else
-                    LogRefusedState(observed, "transform");
+                    LogRefusedState(manager, info, observed, "transform");
             }
             return true;
         }
@@ -181,7 +189,7 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
                 if (finite)
                     provider->ReadStates(animation, records.data(), count);
                 else
-                    LogRefusedState(observed, "animation");
+                    LogRefusedState(manager, info, observed, "animation");
             }
             return true;
         }
@@ -267,8 +275,8 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
     ScriptRPCHeader header;
     if (!ReadScriptRPCHeader(stream, header))
     {
-        manager->LogError("Could't read the RPC '%s' from %s", parameters.functionName.c_str(),
-                          parameters.sender.ToString().c_str());
+        manager->LogRefused(parameters.sender, NetworkManager::kRefusedCall, "Could't read the RPC '%s' from %s",
+                            parameters.functionName.c_str(), parameters.sender.ToString().c_str());
         return;
     }
     const int target = header.mode & 3;
@@ -276,11 +284,12 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
                      parameters.sender.ToString().c_str());
     // Only a player's call for a view that exists here, with its group enabled, is taken: a one-player
     // call is relayed after those checks, never before them.
-    NetworkView* view = manager->FindView(header.viewID);
+    NetworkView* view = manager->LookUpView(header.viewID);
     if (view == nullptr)
     {
-        manager->LogError("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
-                          parameters.functionName.c_str(), header.viewID.ToString().c_str());
+        manager->LogRefused(parameters.sender, NetworkManager::kRefusedCall,
+                            "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                            parameters.functionName.c_str(), header.viewID.ToString().c_str());
         return;
     }
     const uint32_t group = static_cast<uint32_t>(view->GetGroup());
@@ -533,7 +542,7 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* deltaOut, c
     NetworkStatePacker packer(stream, deltaOut, reference, referenceSize, false);
     NetworkMessageInfo info;
     info.viewID = m_ViewID;
-    if (!SerializeObserved(*observed, kind, packer, info))
+    if (!SerializeObserved(m_Manager, *observed, kind, packer, info))
         return false;
     return packer.HasChanged();
 }
@@ -652,7 +661,7 @@ void NetworkView::UnpackState(BitStream& stream, const NetworkMessageInfo& info,
                    0, __FILE__, __LINE__, kLogError, GetInstanceID(), 0, 0);
         return;
     }
-    SerializeObserved(*observed, kind, packer, info);
+    SerializeObserved(manager, *observed, kind, packer, info);
     if (manager->GetDebugLevel() >= 2)
         manager->LogFull("Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     if (delta)

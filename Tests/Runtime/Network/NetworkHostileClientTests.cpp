@@ -126,15 +126,19 @@ protected:
                                           client.GetServerAddress(), false, nullptr));
     }
 
-    // Frames until the server has logged a message of an id nobody uses, sent after the others on
-    // the same ordered channel: everything before it has been dispatched.
-    bool Flush(NetworkManager& client, LogCapture& log)
+    // Frames until the server has run a call of the test's own, sent after the others on the same
+    // ordered channel: everything before it has been dispatched. (Not a logged refusal: those are
+    // logged once an interval.)
+    bool Flush(NetworkManager& client, LogCapture&)
     {
-        SendBytes(client, {200, m_Flushes});
-        const std::string line = "Unhandled message 200";
-        const int before = Count(log.Text(), line);
-        ++m_Flushes;
-        return peers.RunUntil([&] { return Count(log.Text(), line) > before; });
+        NetworkManager* server = peers.GetServer();
+        if (server == nullptr)
+            return false;
+        if (!server->GetPeer()->IsRPCRegistered("HostileFlush"))
+            server->GetPeer()->RegisterRPC("HostileFlush", [this](Mirel::Net::RpcParameters&) { ++m_Flushes; });
+        const int before = m_Flushes;
+        CallServer(client, "HostileFlush", BitStream());
+        return peers.RunUntil([&] { return m_Flushes > before; });
     }
 
     static int Count(const std::string& text, const std::string& part)
@@ -158,7 +162,7 @@ protected:
     NetworkPeers peers;
     GameObject* m_Listener = nullptr;
     std::vector<GameObject*> m_Objects;
-    uint8_t m_Flushes = 0;
+    int m_Flushes = 0;
 };
 
 TEST_F(NetworkHostileClientTest, AForgedAcceptFromAPlayerLeavesTheServerItsOwnAllocator)
@@ -310,6 +314,51 @@ public:
 private:
     int m_Socket = -1;
 };
+
+// A refused message is logged once per sender and kind within an interval, the rest counted: a
+// stranger's datagrams and a player's messages of ids nobody handles.
+TEST_F(NetworkHostileClientTest, RefusedMessagesAreLoggedOncePerSenderAndKindAnInterval)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    s_Now = 1.0;
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& a = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return a.IsClient(); }));
+    NetworkManager& b = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return b.IsClient() && server.GetPlayerCount() == 2; }));
+    const std::string fromA = " from " + server.GetPlayerAddress(a.GetPlayerID()).ToString();
+    const std::string fromB = " from " + server.GetPlayerAddress(b.GetPlayerID()).ToString();
+    LogCapture log;
+
+    RawSocket stranger;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(stranger.SendTo(peers.GetServerPort(), {0x4F, 0xFF, 'M', 'n', 3, 200}));
+    for (int i = 0; i < 1000; ++i)
+    {
+        SendBytes(a, {200});
+        SendBytes(a, {201});
+    }
+    SendBytes(b, {200});
+    ASSERT_TRUE(Flush(a, log));
+    ASSERT_TRUE(Flush(b, log));
+    peers.RunUntil([] { return false; }, 50);
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200" + fromA), 1);
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 201" + fromA), 1);
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200" + fromB), 1);
+    // The stranger's: one line, whatever its port.
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200 from "), 3);
+
+    // Once the interval has passed, the counts.
+    s_Now += NetworkManager::kRefusalLogInterval + 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return Count(log.Text(), "more refused messages of kind 20") >= 3; }));
+    EXPECT_EQ(Count(log.Text(), "999 more refused messages of kind 200" + fromA), 1);
+    EXPECT_EQ(Count(log.Text(), "999 more refused messages of kind 201" + fromA), 1);
+    EXPECT_EQ(Count(log.Text(), "more refused messages of kind 200" + fromB), 0);
+    // And the next refusal is logged again.
+    SendBytes(a, {200});
+    ASSERT_TRUE(Flush(a, log));
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200" + fromA), 2);
+}
 
 // An internal connect takes the first pong that answers its pings: one from an address it never
 // pinged is nobody's answer, and the client neither connects there nor hands over its password.
@@ -752,7 +801,8 @@ TEST_F(NetworkHostileClientTest, AnOwnersBrokenStateLeavesTheBodiesAndTransforms
                                           owner.GetServerAddress(), false));
     }
     ASSERT_TRUE(Flush(owner, log));
-    EXPECT_EQ(Count(log.Text(), "it was ignored"), 7);
+    // One line for the owner's seven: refusals are logged once per sender and kind an interval.
+    EXPECT_EQ(Count(log.Text(), "it was ignored"), 1);
     for (int step = 0; step < 10; ++step)
         physicsManager->FixedUpdate();
     for (Rigidbody* each : {&body, &other})
@@ -871,7 +921,7 @@ TEST_F(NetworkHostileClientTest, AnInstantiationAtABrokenPlaceIsRefused)
         CallServer(client, "__RPCNetworkInstantiate", parameters);
     }
     ASSERT_TRUE(Flush(client, log));
-    EXPECT_EQ(Count(log.Text(), "was refused"), 3);
+    EXPECT_EQ(Count(log.Text(), "was refused"), 1);
     EXPECT_TRUE(server.GetAllViews().empty());
     EXPECT_TRUE(server.GetRPCBuffer().empty());
     DestroyObjectHighLevel(&prefab);
