@@ -296,6 +296,49 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
     }
 }
 
+void NetworkManager::ForgetLeftPlayer(int playerIndex, const SystemAddress& address)
+{
+    if (!IsServer())
+        return;
+    // Kept, what players who left made would fill the totals of all players, and one who joins
+    // again and again would lock every other player out; a game's own disconnect handler removes
+    // the same.
+    RemoveRPCs(playerIndex, NetworkViewID{}, ~0u);
+    std::vector<NetworkViewID> going;
+    const auto made = m_InstantiatedObjects.find(playerIndex);
+    if (made != m_InstantiatedObjects.end())
+    {
+        const std::vector<InstanceID> roots = std::move(made->second);
+        m_InstantiatedObjects.erase(made);
+        int destroyed = 0;
+        for (const InstanceID id : roots)
+        {
+            Object* object = FindObjectInInstanceIDMap(id);
+            if (object == nullptr || !IsDerivedFrom(*object, GameObject::kClassID))
+                continue;
+            GameObject& root = static_cast<GameObject&>(*object);
+            std::vector<NetworkView*> views;
+            CollectViews(root, views);
+            for (const NetworkView* view : views)
+            {
+                BitStream destroy;
+                if (!NetworkViewID::Write(view->GetViewID(), destroy))
+                    continue;
+                SendRPCToPlayers("__RPCNetworkDestroy", destroy, address, nullptr, static_cast<uint32_t>(view->GetGroup()));
+                going.push_back(view->GetViewID());
+            }
+            if (const auto destroy = GetNetworkScriptHooks().destroy)
+                destroy(root);
+            else
+                DestroyObjectHighLevel(&root);
+            ++destroyed;
+        }
+        LogInfo("The %d objects that player %d made by Network.Instantiate were destroyed as it left", destroyed,
+                playerIndex);
+    }
+    GiveBackViewIDBatches(playerIndex, going);
+}
+
 size_t NetworkManager::CountInstantiatedObjects(int playerIndex)
 {
     const auto found = m_InstantiatedObjects.find(playerIndex);

@@ -112,7 +112,7 @@ public:
     };
 
     // Calls and bytes a remote player may have in the buffer for later joiners, and all senders'
-    // together (a player who left keeps its calls there, so rejoining does not start afresh).
+    // together.
     static constexpr uint32_t kMaxBufferedCallsPerPlayer = 512;
     static constexpr size_t kMaxBufferedBytesPerPlayer = 256 * 1024;
     static constexpr uint32_t kMaxBufferedCalls = 4096;
@@ -121,9 +121,8 @@ public:
     // compact view-id form carries allocated ids below 2^29.
     static constexpr uint32_t kMaxViewIDBatchesPerPlayer = 64;
     static constexpr uint32_t kMaxAllocatedViewIDs = 1u << 29;
-    // Live objects that a player's instantiations made on the server, and all players' together
-    // (a player who left keeps its objects, so joining again does not start afresh): as many as
-    // the buffer keeps calls, since every instantiation is kept there.
+    // Live objects that a player's instantiations made on the server, and all players' together:
+    // as many as the buffer keeps calls, since every instantiation is kept there.
     static constexpr size_t kMaxInstantiatedObjectsPerPlayer = 1024;
     static constexpr size_t kMaxInstantiatedObjects = kMaxBufferedCalls;
     // The rate of a player's costly requests (instantiations, batch requests, buffered calls):
@@ -361,6 +360,11 @@ private:
     // is logged.
     bool ConnectPeerToProxy();
     void RemovePlayer(const Mirel::Net::SystemAddress& address);
+    // On a server, what a player who left made goes with it, after the scripts have heard of the
+    // leaving: its buffered calls, the objects its instantiations made (destroyed everywhere), and
+    // the view-id batches that no view here uses any more.
+    void ForgetLeftPlayer(int playerIndex, const Mirel::Net::SystemAddress& address);
+    void GiveBackViewIDBatches(int playerIndex, const std::vector<NetworkViewID>& goingViews);
     int AllocatePlayerSlot();
     void ClearPlayers();
     void ResetRuntimeState();

@@ -282,6 +282,7 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
                                     [index](const PlayerRecord& player) { return player.playerIndex == index; });
     if (again != m_Players.end())
         m_Players.erase(again);
+    ForgetLeftPlayer(index, address);
 }
 
 void NetworkManager::ClearPlayers()

@@ -667,44 +667,94 @@ TEST_F(NetworkHostileRequestTest, APlayersBufferBatchesAndObjectsStayWithinTheir
     EXPECT_EQ(m_Server->GetBufferedBytes(), 0u);
 }
 
-// A player's objects outlive it, and one who joins again is a new player with limits of its own:
-// the live objects all players made stay within what the server keeps for all of them together.
-TEST_F(NetworkHostileRequestTest, PlayersWhoJoinAgainMakeNoMoreLiveObjectsThanAllMayTogether)
+// What a player made goes with it when it leaves: one that joins, fills its share of calls, objects
+// and view-id batches and leaves, ten times over, leaves a newcomer its own share and the player who
+// stayed what it made.
+TEST_F(NetworkHostileRequestTest, APlayerWhoLeavesTakesItsCallsObjectsAndBatchesWithIt)
 {
     Join();
-    LogCapture log;
-    const size_t joins = NetworkManager::kMaxInstantiatedObjects / NetworkManager::kMaxInstantiatedObjectsPerPlayer + 1;
-    for (size_t join = 0; join < joins; ++join)
+    NetworkView::RegisterRPCName("Note");
+    const NetworkViewID shared{0, 3, NetworkViewID::kScene};
+    MakeView(*m_Server, "shared", shared);
+    const auto buffer = [&](NetworkManager& client)
     {
-        // Rounds of the whole allowance, each pruned of its calls so that the buffer keeps room.
-        for (size_t made = 0; made <= NetworkManager::kMaxInstantiatedObjectsPerPlayer;
-             made += static_cast<size_t>(NetworkManager::kRequestBurst))
+        BitStream call;
+        WriteScriptRPCHeader(call, ScriptRPCHeader{shared, 4, false, 0});
+        call.WriteInt32(1);
+        CallServer(client, "Note", call);
+    };
+    LogCapture log;
+    // A player who stays throughout, with a buffered call and an object of its own.
+    NetworkManager& stays = *m_Client;
+    const int staying = stays.GetPlayerID();
+    Instantiate();
+    buffer(stays);
+    ASSERT_TRUE(Flush(stays, log));
+    const size_t ownBatches = m_Server->GetViewIDAllocator().GetBatchesHandedOut();
+    const uint32_t burst = static_cast<uint32_t>(NetworkManager::kRequestBurst);
+
+    for (int join = 0; join < 10; ++join)
+    {
+        SCOPED_TRACE(join);
+        m_Client = &peers.AddClient();
+        m_Managers.push_back(m_Client);
+        m_Client->GetAssetToPrefab()[m_Guid] = PPtr<GameObject>(m_Prefab->GetInstanceID());
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
+        const int index = m_Client->GetPlayerID();
+        // Objects to its limit, in rounds of the whole allowance pruned of their calls.
+        for (size_t made = 0; made < NetworkManager::kMaxInstantiatedObjectsPerPlayer; made += burst)
         {
             s_Now += 2.0;
-            for (int i = 0; i < static_cast<int>(NetworkManager::kRequestBurst); ++i)
+            for (uint32_t i = 0; i < burst; ++i)
                 Instantiate();
             ASSERT_TRUE(Flush(*m_Client, log));
             m_Client->RemoveRPCs(-1, NetworkViewID{}, ~0u);
         }
+        // Then calls to its limit, and batches to theirs.
+        for (uint32_t calls = 0; calls < NetworkManager::kMaxBufferedCallsPerPlayer; calls += burst)
+        {
+            s_Now += 2.0;
+            for (uint32_t i = 0; i < burst; ++i)
+                buffer(*m_Client);
+            ASSERT_TRUE(Flush(*m_Client, log));
+        }
+        s_Now += 2.0;
+        for (uint32_t i = 0; i < NetworkManager::kMaxViewIDBatchesPerPlayer; ++i)
+            RequestBatch();
+        ASSERT_TRUE(Flush(*m_Client, log));
+        ASSERT_EQ(m_Server->CountInstantiatedObjects(index), NetworkManager::kMaxInstantiatedObjectsPerPlayer);
+        ASSERT_EQ(m_Server->GetBufferUsage(index).calls, NetworkManager::kMaxBufferedCallsPerPlayer);
         m_Client->Disconnect(0);
-        ASSERT_TRUE(peers.RunUntil([&] { return m_Server->GetPlayerCount() == 0; }));
-        m_Client = &peers.AddClient();
-        m_Managers.push_back(m_Client);
-        ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Server->GetPlayerCount() == 1; }));
+        EXPECT_EQ(m_Server->CountInstantiatedObjects(index), 0u);
+        EXPECT_EQ(m_Server->GetBufferUsage(index).calls, 0u);
+        EXPECT_EQ(m_Server->GetViewIDAllocator().GetBatchesHandedOut(), ownBatches);
     }
-    EXPECT_EQ(m_Server->GetAllViews().size(), NetworkManager::kMaxInstantiatedObjects);
-    EXPECT_EQ(Count(log.Text(), "live objects by Network.Instantiate as it may"), static_cast<int>(joins));
 
-    // Objects destroyed make room again.
-    const std::vector<NetworkView*> views = m_Server->GetAllViews();
-    for (size_t i = 0; i < 10; ++i)
-        DestroyObjectHighLevel(&views[i]->GetGameObject());
+    // A newcomer buffers a call and instantiates; the player who stayed keeps what it made.
+    m_Client = &peers.AddClient();
+    m_Managers.push_back(m_Client);
+    m_Client->GetAssetToPrefab()[m_Guid] = PPtr<GameObject>(m_Prefab->GetInstanceID());
+    ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
     s_Now += 2.0;
-    for (int i = 0; i < 20; ++i)
-        Instantiate();
+    buffer(*m_Client);
+    Instantiate();
     ASSERT_TRUE(Flush(*m_Client, log));
-    EXPECT_EQ(m_Server->GetAllViews().size(), NetworkManager::kMaxInstantiatedObjects);
-    EXPECT_EQ(m_Server->CountInstantiatedObjects(), NetworkManager::kMaxInstantiatedObjects);
+    const int newcomer = m_Client->GetPlayerID();
+    EXPECT_EQ(m_Server->GetBufferUsage(newcomer).calls, 2u);
+    EXPECT_EQ(m_Server->CountInstantiatedObjects(newcomer), 1u);
+    EXPECT_EQ(m_Server->GetBufferUsage(staying).calls, 2u);
+    EXPECT_EQ(m_Server->CountInstantiatedObjects(staying), 1u);
+    EXPECT_EQ(m_Server->GetRPCBuffer().size(), 4u);
+    EXPECT_LE(m_Server->GetViewIDAllocator().GetBatchOwners().size(), ownBatches + NetworkManager::kMaxViewIDBatchesPerPlayer);
+    // The player who stayed was told of every object the others made, and of its destruction (a
+    // script's destroy: disabled now, gone at the end of the frame).
+    const auto standing = [&]
+    {
+        const std::vector<NetworkView*>& views = stays.GetAllViews();
+        return std::count_if(views.begin(), views.end(), [](const NetworkView* view) { return view->GetEnabled(); });
+    };
+    EXPECT_TRUE(peers.RunUntil([&] { return standing() == 1; })) << standing();
 }
 
 // A state message as an owner sends it, its values written by the caller.
