@@ -272,11 +272,16 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
                             parameters.sender.ToString().c_str());
         return;
     }
-    uint32_t group = 0;
     // A server's lookup for a player logs nothing of its own: the refusal below is logged once per sender.
-    if (NetworkView* view = manager->IsServer() ? manager->LookUpView(viewID) : manager->FindView(viewID))
+    NetworkView* view = manager->IsServer() ? manager->LookUpView(viewID) : manager->FindView(viewID);
+    const uint32_t group = view != nullptr ? static_cast<uint32_t>(view->GetGroup()) : 0;
+    // What the server passes on to every player counts against the owner's relay allowance.
+    if (manager->IsServer() &&
+        !manager->AdmitRelay(parameters.sender, stream.GetNumberOfBytesUsed(),
+                             manager->CountRelayReceivers(parameters.sender, group), "__RPCNetworkDestroy"))
+        return;
+    if (view != nullptr)
     {
-        group = static_cast<uint32_t>(view->GetGroup());
         GameObject& gameObject = view->GetGameObject();
         if (const auto destroy = GetNetworkScriptHooks().destroy)
             destroy(gameObject);

@@ -87,6 +87,11 @@ public:
         double requestAllowance = kRequestBurst;
         double allowanceTime = -1.0;
         uint32_t refusalsLogged = 0;
+        // The calls and bytes the server may still relay for the player, and when (realtime) they
+        // were last topped up.
+        double relayCallAllowance = kRelayCallBurst;
+        double relayByteAllowance = kRelayByteBurst;
+        double relayAllowanceTime = -1.0;
     };
 
     // The limits of what one remote player may make the server keep or do. Each refusal is
@@ -129,6 +134,18 @@ public:
     // this many a second on average, this many at once.
     static constexpr double kRequestsPerSecond = 50.0;
     static constexpr double kRequestBurst = 100.0;
+    // What the server relays for one player (calls to every player, to one player, and destroys),
+    // each copy's bytes counted: calls and bytes a second on average, and at once.
+    static constexpr double kRelayCallsPerSecond = 100.0;
+    static constexpr double kRelayCallBurst = 200.0;
+    static constexpr double kRelayBytesPerSecond = 512.0 * 1024.0;
+    static constexpr double kRelayByteBurst = 2.0 * 1024.0 * 1024.0;
+    // The part of a receiver's queue (bytes sent that it has not taken) that relayed copies may
+    // fill: the rest is kept for the server's own messages to it.
+    static constexpr size_t kRelayQueueShare = 4 * 1024 * 1024;
+    // What a relayed call adds to its parameters on the wire (its id, name length, bit count and
+    // timestamp), counted as its bytes.
+    static constexpr size_t kRelayCopyOverhead = 16;
 
     static constexpr float kDefaultSendRate = 15.0f;
     static constexpr int kDefaultMinimumViewIDs = 100;
@@ -261,6 +278,11 @@ public:
     bool AdmitBufferedCall(const Mirel::Net::SystemAddress& sender, size_t bytes, const char* name);
     // On a server, whether a remote player's costly request fits its rate; logged once when not.
     bool AdmitRequest(PlayerRecord& player, const char* what);
+    // On a server, whether a remote player's call may be relayed as that many copies of that many
+    // bytes within its relay allowance, which it then takes; the refusal is logged. Anything else: true.
+    bool AdmitRelay(const Mirel::Net::SystemAddress& sender, size_t bytes, size_t copies, const char* name);
+    // The players a call of the group reaches when relayed to everyone but the excluded address.
+    size_t CountRelayReceivers(const Mirel::Net::SystemAddress& excluded, uint32_t group) const;
     // The calls and bytes kept for a sender (by player index).
     struct BufferUsage
     {
@@ -275,7 +297,9 @@ public:
     // Whether that many more batches keep every allocated id within the compact form.
     bool HasViewIDBatchesLeft(uint32_t count) const;
     void SendBufferedRPCs(const PlayerRecord& player);
-    void RelayRPCToPlayer(const core::string& name, Mirel::Net::BitStream& parameters, int playerIndex);
+    // The sender is the player the call came from (none: the server's own).
+    void RelayRPCToPlayer(const core::string& name, Mirel::Net::BitStream& parameters, int playerIndex,
+                          const Mirel::Net::SystemAddress& sender = Mirel::Net::SystemAddress{});
     // Player -1: any; the unassigned view id: any view; bit g of the mask: group g. A client asks
     // the server to prune its buffer instead.
     void RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
@@ -371,6 +395,10 @@ private:
     bool SendReliable(const Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& address);
     bool SendRPCTo(const core::string& name, const Mirel::Net::BitStream& parameters, const PlayerRecord& player,
                    const uint64_t* timestamp);
+    // A relayed copy to the player, unless it would take the player's queue past the relay's share;
+    // then it is dropped and the sender's refusal logged. False only when a send failed.
+    bool RelayTo(const core::string& name, const Mirel::Net::BitStream& parameters, const PlayerRecord& player,
+                 const uint64_t* timestamp, const Mirel::Net::SystemAddress& sender);
     float Realtime() const;
     // The network views' side: the state tick, arriving state, a slot taken, a new game.
     void SendStateTick();

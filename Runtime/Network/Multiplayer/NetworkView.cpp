@@ -304,12 +304,19 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
         manager->LogFull("Relaying RPC '%s' to player %d", parameters.functionName.c_str(), header.target);
         BitStream relayed;
         WriteRelayedOnePlayerRPC(relayed, header, stream);
-        manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target);
+        if (manager->AdmitRelay(parameters.sender, relayed.GetNumberOfBytesUsed(), 1, parameters.functionName.c_str()))
+            manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target, parameters.sender);
         return;
     }
     const size_t argumentsAt = stream.GetReadOffset();
     // The relay copies the whole parameters; the stream itself stays at the first argument.
     BitStream whole(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
+    // A call to every player is relayed within the sender's allowance, or neither relayed nor run.
+    const int everyone = header.mode & 3;
+    if ((everyone == 1 || everyone == 2) &&
+        !manager->AdmitRelay(parameters.sender, whole.GetNumberOfBytesUsed(),
+                             manager->CountRelayReceivers(parameters.sender, group), parameters.functionName.c_str()))
+        return;
     // A call to be kept for later joiners is taken whole or not at all.
     if ((header.mode & 4) != 0 &&
         !manager->AdmitBufferedCall(parameters.sender, whole.GetNumberOfBytesUsed(), parameters.functionName.c_str()))

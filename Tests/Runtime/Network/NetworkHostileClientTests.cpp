@@ -35,7 +35,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -441,6 +443,74 @@ TEST_F(NetworkHostileClientTest, AOnePlayerCallIsRelayedOnlyForAPlayerOfAnEnable
     server.FindPlayer(caller.GetPlayerID())->receivingGroups = ~0u;
     CallServer(caller, "Whisper", call);
     ASSERT_TRUE(peers.RunUntil([&] { return heard == 1; }));
+}
+
+// A player that stops taking what it is sent for a while (a level load) is not cut for what other
+// players have the server relay to it: each sender's relayed calls count against its allowance, one
+// player's and everyone's alike, and copies past a share of the receiver's queue are dropped.
+TEST_F(NetworkHostileClientTest, RelayedCallsAreHeldToTheSendersAllowanceAndNeverCutTheReceiver)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    s_Now = 1.0;
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& target = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
+    std::vector<NetworkManager*> senders;
+    for (int i = 0; i < 5; ++i)
+    {
+        senders.push_back(&peers.AddClient());
+        ASSERT_TRUE(peers.RunUntil([&] { return senders.back()->IsClient(); }));
+    }
+    NetworkView::RegisterRPCName("Shout");
+    int heard = 0;
+    target.GetPeer()->RegisterRPC("Shout", [&](Mirel::Net::RpcParameters&) { ++heard; });
+    const NetworkViewID viewID{0, 3, NetworkViewID::kScene};
+    MakeView(server, "onServer", viewID);
+    // 16 KB calls: to the target alone, and to every player.
+    const auto call = [&](const ScriptRPCHeader& header)
+    {
+        BitStream stream;
+        WriteScriptRPCHeader(stream, header);
+        for (int i = 0; i < 4096; ++i)
+            stream.WriteInt32(i);
+        return stream;
+    };
+    const BitStream toTarget = call(ScriptRPCHeader{viewID, 3, true, target.GetPlayerID()});
+    const BitStream toEveryone = call(ScriptRPCHeader{viewID, 2, false, 0});
+    int flushed = 0;
+    server.GetPeer()->RegisterRPC("HostileFlush", [&](Mirel::Net::RpcParameters&) { ++flushed; });
+    LogCapture log;
+
+    // The senders' calls, 2.4 MB each, while the target takes nothing.
+    for (size_t i = 0; i < senders.size(); ++i)
+    {
+        for (int n = 0; n < 150; ++n)
+            CallServer(*senders[i], "Shout", i % 2 == 0 ? toTarget : toEveryone);
+        CallServer(*senders[i], "HostileFlush", BitStream());
+    }
+    const uint64_t deadline = Mirel::Net::Peer::GetTimeMs() + 10000;
+    while (flushed < static_cast<int>(senders.size()) && Mirel::Net::Peer::GetTimeMs() < deadline)
+    {
+        server.NetworkUpdate();
+        for (NetworkManager* sender : senders)
+            sender->NetworkUpdate();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_EQ(flushed, static_cast<int>(senders.size()));
+    const SystemAddress targetAddress = server.GetPlayerAddress(target.GetPlayerID());
+    EXPECT_EQ(server.GetPlayerCount(), 6);
+    EXPECT_LE(server.GetPeer()->GetQueuedBytes(targetAddress), NetworkManager::kRelayQueueShare);
+    EXPECT_GE(Count(log.Text(), "the excess is refused"), 1);
+    EXPECT_GE(Count(log.Text(), "which has not yet taken"), 1);
+
+    // The target takes what waits for it and stays; a fair call later reaches it.
+    ASSERT_TRUE(peers.RunUntil([&] { return server.GetPeer()->GetQueuedBytes(targetAddress) == 0; }));
+    EXPECT_TRUE(target.IsClient());
+    EXPECT_EQ(server.GetPlayerCount(), 6);
+    const int before = heard;
+    s_Now += 10.0;
+    CallServer(*senders[0], "Shout", toTarget);
+    ASSERT_TRUE(peers.RunUntil([&] { return heard == before + 1; }));
 }
 
 TEST_F(NetworkHostileClientTest, AScriptMethodCannotTakeTheNameOfAnEngineCall)
