@@ -746,6 +746,8 @@ TEST_F(NetworkHostileRequestTest, APlayerWhoLeavesTakesItsCallsObjectsAndBatches
     NetworkView::RegisterRPCName("Note");
     const NetworkViewID shared{0, 3, NetworkViewID::kScene};
     MakeView(*m_Server, "shared", shared);
+    // The fixture destroys every view of its managers itself.
+    m_Objects.pop_back();
     const auto buffer = [&](NetworkManager& client)
     {
         BitStream call;
@@ -799,7 +801,11 @@ TEST_F(NetworkHostileRequestTest, APlayerWhoLeavesTakesItsCallsObjectsAndBatches
         EXPECT_EQ(m_Server->CountInstantiatedObjects(index), 0u);
         EXPECT_EQ(m_Server->GetBufferUsage(index).calls, 0u);
         EXPECT_EQ(m_Server->GetViewIDAllocator().GetBatchesHandedOut(), ownBatches);
+        // The player who stays is told of the first leaver's objects and their destruction; the
+        // later ones' are not sent to it, to keep the test short.
+        m_Server->FindPlayer(staying)->sendingGroups = 0;
     }
+    m_Server->FindPlayer(staying)->sendingGroups = ~0u;
 
     // A newcomer buffers a call and instantiates; the player who stayed keeps what it made.
     m_Client = &peers.AddClient();
