@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <chrono>
 #include <string>
@@ -360,6 +361,32 @@ TEST_F(NetworkHostileClientTest, RefusedMessagesAreLoggedOncePerSenderAndKindAnI
     SendBytes(a, {200});
     ASSERT_TRUE(Flush(a, log));
     EXPECT_EQ(Count(log.Text(), "Unhandled message 200" + fromA), 2);
+}
+
+// Senders past the table's size (datagrams from as many addresses as a stranger cares to name) are
+// counted together: the log stays bounded whatever the senders.
+TEST_F(NetworkHostileClientTest, RefusalsOfSendersPastTheTableAreCountedTogether)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    s_Now = 1.0;
+    peers.AddServer();
+    LogCapture log;
+    const size_t extra = 6;
+    std::vector<std::unique_ptr<RawSocket>> strangers;
+    for (size_t i = 0; i < NetworkManager::kRefusalLogSenders + extra; ++i)
+    {
+        strangers.push_back(std::make_unique<RawSocket>());
+        ASSERT_TRUE(strangers.back()->SendTo(peers.GetServerPort(), {0x4F, 0xFF, 'M', 'n', 3, 200}));
+        // One at a time: the first ones fill the table, the later ones find it full.
+        if (i < NetworkManager::kRefusalLogSenders)
+            ASSERT_TRUE(peers.RunUntil([&] { return Count(log.Text(), "Unhandled message 200") == static_cast<int>(i + 1); }));
+        else
+            peers.RunUntil([] { return false; }, 50);
+    }
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200"), static_cast<int>(NetworkManager::kRefusalLogSenders));
+    s_Now += NetworkManager::kRefusalLogInterval + 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("refused messages from further senders") != std::string::npos; }));
+    EXPECT_NE(log.Text().find(std::to_string(extra) + " refused messages from further senders"), std::string::npos);
 }
 
 // An internal connect takes the first pong that answers its pings: one from an address it never
