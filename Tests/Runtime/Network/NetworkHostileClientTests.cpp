@@ -371,7 +371,7 @@ TEST_F(NetworkHostileClientTest, RefusalsOfSendersPastTheTableAreCountedTogether
     s_Now = 1.0;
     peers.AddServer();
     LogCapture log;
-    const size_t extra = 6;
+    constexpr size_t extra = 6;
     std::vector<std::unique_ptr<RawSocket>> strangers;
     for (size_t i = 0; i < NetworkManager::kRefusalLogSenders + extra; ++i)
     {
@@ -386,7 +386,8 @@ TEST_F(NetworkHostileClientTest, RefusalsOfSendersPastTheTableAreCountedTogether
     EXPECT_EQ(Count(log.Text(), "Unhandled message 200"), static_cast<int>(NetworkManager::kRefusalLogSenders));
     s_Now += NetworkManager::kRefusalLogInterval + 1.0;
     ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("refused messages from further senders") != std::string::npos; }));
-    EXPECT_NE(log.Text().find(std::to_string(extra) + " refused messages from further senders"), std::string::npos);
+    static_assert(extra == 6);
+    EXPECT_NE(log.Text().find("6 refused messages from further senders"), std::string::npos);
 }
 
 // An internal connect takes the first pong that answers its pings: one from an address it never
