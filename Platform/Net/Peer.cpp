@@ -1066,4 +1066,13 @@ size_t Peer::GetConnectionCount() const
         count += connection.accepted ? 1 : 0;
     return count;
 }
+
+size_t Peer::GetQueuedBytes(const SystemAddress& address) const
+{
+    const Connection* connection = FindConnection(address);
+    if (m_Host == nullptr || connection == nullptr || connection->peer == nullptr)
+        return 0;
+    const size_t slot = static_cast<size_t>(connection->peer - m_Host->peers);
+    return slot < m_QueuedBytes.size() ? m_QueuedBytes[slot] : 0;
+}
 } // namespace Mirel::Net

@@ -247,6 +247,8 @@ public:
     int GetAveragePing(const SystemAddress& address) const;
     int GetLastPing(const SystemAddress& address) const;
     size_t GetConnectionCount() const;
+    // The bytes sent to the connection of the address that it has not taken yet (0 without one).
+    size_t GetQueuedBytes(const SystemAddress& address) const;
     // A millisecond clock that only goes forward, shared by every peer of the process.
     static uint64_t GetTimeMs();
 

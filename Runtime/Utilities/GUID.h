@@ -3,6 +3,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Serialize/TransferBase.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // 16-byte unique identifiers for temporary folders and cache ids, and their hexadecimal texts.
@@ -31,6 +32,8 @@ core::string BytesToHex16(const uint8_t bytes[16]);
 struct GUID
 {
     MIREL_DECLARE_SERIALIZE(GUID)
+    // Its four words, so that a read checks a stored count of GUIDs against the bytes left.
+    static constexpr size_t kMinimumStoredSize = 16;
 
     uint32_t data[4] = {0, 0, 0, 0};
 

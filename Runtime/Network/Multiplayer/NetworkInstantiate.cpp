@@ -125,7 +125,8 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
         InstantiateRecord record;
         if (!record.Read(stream))
         {
-            manager->LogError("Network.Instantiate from player %d could not be read and was refused", player->playerIndex);
+            manager->LogRefused(parameters.sender, kRefusedInstantiate,
+                                "Network.Instantiate from player %d could not be read and was refused", player->playerIndex);
             return;
         }
         for (uint32_t i = 0; i < record.count; ++i)
@@ -133,16 +134,18 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
             const NetworkViewID& viewID = record.ids[i];
             if (viewID.type != NetworkViewID::kAllocated || manager->GetOwner(viewID) != player->playerIndex)
             {
-                manager->LogError("Network.Instantiate from player %d with view ID '%s', which it does not own, was refused",
-                                  player->playerIndex, viewID.ToString().c_str());
+                manager->LogRefused(parameters.sender, kRefusedInstantiate,
+                                    "Network.Instantiate from player %d with view ID '%s', which it does not own, was refused",
+                                    player->playerIndex, viewID.ToString().c_str());
                 return;
             }
         }
         if (!HasUsablePlacement(record.fields))
         {
-            manager->LogError("Network.Instantiate from player %d with a position or rotation that is not finite, or a "
-                              "zero rotation, was refused",
-                              player->playerIndex);
+            manager->LogRefused(parameters.sender, kRefusedInstantiate,
+                                "Network.Instantiate from player %d with a position or rotation that is not finite, or a "
+                                "zero rotation, was refused",
+                                player->playerIndex);
             return;
         }
         // Every instantiation is kept for later joiners: one the buffer cannot keep is not made.
@@ -245,7 +248,7 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
     NetworkViewID viewID;
     if (!NetworkViewID::Read(viewID, stream))
     {
-        manager->LogError("Network.Destroy received a call it could not read");
+        manager->LogRefused(parameters.sender, kRefusedDestroy, "Network.Destroy received a call it could not read");
         return;
     }
     manager->LogFull("Network destroying view ID '%s'", viewID.ToString().c_str());
@@ -255,22 +258,30 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
         const int sender = manager->GetPlayerIndex(parameters.sender);
         if (sender < 0 || manager->GetOwner(viewID) != sender)
         {
-            manager->LogError("Network.Destroy from player %d of view '%s', which it does not own, was refused", sender,
-                              viewID.ToString().c_str());
+            manager->LogRefused(parameters.sender, kRefusedDestroy,
+                                "Network.Destroy from player %d of view '%s', which it does not own, was refused", sender,
+                                viewID.ToString().c_str());
             return;
         }
     }
     else if (manager->FindPlayer(parameters.sender) == nullptr)
     {
         // A client's only player is its server; its peer's other connections are no part of the game.
-        manager->LogError("Network.Destroy from %s, which is not this client's server, was refused",
-                          parameters.sender.ToString().c_str());
+        manager->LogRefused(parameters.sender, kRefusedDestroy,
+                            "Network.Destroy from %s, which is not this client's server, was refused",
+                            parameters.sender.ToString().c_str());
         return;
     }
-    uint32_t group = 0;
-    if (NetworkView* view = manager->FindView(viewID))
+    // A server's lookup for a player logs nothing of its own: the refusal below is logged once per sender.
+    NetworkView* view = manager->IsServer() ? manager->LookUpView(viewID) : manager->FindView(viewID);
+    const uint32_t group = view != nullptr ? static_cast<uint32_t>(view->GetGroup()) : 0;
+    // What the server passes on to every player counts against the owner's relay allowance.
+    if (manager->IsServer() &&
+        !manager->AdmitRelay(parameters.sender, stream.GetNumberOfBytesUsed(),
+                             manager->CountRelayReceivers(parameters.sender, group), "__RPCNetworkDestroy"))
+        return;
+    if (view != nullptr)
     {
-        group = static_cast<uint32_t>(view->GetGroup());
         GameObject& gameObject = view->GetGameObject();
         if (const auto destroy = GetNetworkScriptHooks().destroy)
             destroy(gameObject);
@@ -279,14 +290,58 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
     }
     else
     {
-        manager->LogError("Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
-                          viewID.ToString().c_str());
+        manager->LogRefused(parameters.sender, kRefusedDestroy,
+                            "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                            viewID.ToString().c_str());
     }
     if (manager->IsServer())
     {
         stream.ResetReadPointer();
         manager->SendRPCToPlayers("__RPCNetworkDestroy", stream, parameters.sender, nullptr, group);
     }
+}
+
+void NetworkManager::ForgetLeftPlayer(int playerIndex, const SystemAddress& address)
+{
+    if (!IsServer())
+        return;
+    // Kept, what players who left made would fill the totals of all players, and one who joins
+    // again and again would lock every other player out; a game's own disconnect handler removes
+    // the same.
+    RemoveRPCs(playerIndex, NetworkViewID{}, ~0u);
+    std::vector<NetworkViewID> going;
+    const auto made = m_InstantiatedObjects.find(playerIndex);
+    if (made != m_InstantiatedObjects.end())
+    {
+        const std::vector<InstanceID> roots = std::move(made->second);
+        m_InstantiatedObjects.erase(made);
+        int destroyed = 0;
+        for (const InstanceID id : roots)
+        {
+            Object* object = FindObjectInInstanceIDMap(id);
+            if (object == nullptr || !IsDerivedFrom(*object, GameObject::kClassID))
+                continue;
+            GameObject& root = static_cast<GameObject&>(*object);
+            std::vector<NetworkView*> views;
+            CollectViews(root, views);
+            for (const NetworkView* view : views)
+            {
+                BitStream destroy;
+                if (!NetworkViewID::Write(view->GetViewID(), destroy))
+                    continue;
+                SendRPCToPlayers("__RPCNetworkDestroy", destroy, address, nullptr, static_cast<uint32_t>(view->GetGroup()));
+                going.push_back(view->GetViewID());
+            }
+            if (const auto destroy = GetNetworkScriptHooks().destroy)
+                destroy(root);
+            else
+                DestroyObjectHighLevel(&root);
+            ++destroyed;
+        }
+        LogInfo("The %d objects that player %d made by Network.Instantiate were destroyed as it left", destroyed,
+                playerIndex);
+    }
+    GiveBackViewIDBatches(playerIndex, going);
 }
 
 size_t NetworkManager::CountInstantiatedObjects(int playerIndex)

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 using Mirel::Net::BitStream;
 using Mirel::Net::Peer;
@@ -431,6 +433,8 @@ void NetworkManager::ResetRuntimeState()
     m_BufferUsage.clear();
     m_BufferedBytes = 0;
     m_InstantiatedObjects.clear();
+    m_Refusals.clear();
+    m_RefusalsUnkeyed = 0;
     m_ServerAddress = SystemAddress{};
     m_ServerPassword.clear();
     m_PlayerID = -1;
@@ -469,6 +473,77 @@ void NetworkManager::LogError(const char* format, ...) const
     va_start(args, format);
     LogAtLevel(m_DebugLevel, 0, kLogError, format, args);
     va_end(args);
+}
+
+void NetworkManager::LogRefused(const SystemAddress& sender, int kind, const char* format, ...)
+{
+    const double now = Realtime();
+    const auto key = std::make_pair(sender, kind);
+    auto entry = m_Refusals.find(key);
+    if (entry == m_Refusals.end() && m_Refusals.size() >= kRefusalLogSenders)
+    {
+        SweepRefusals(now);
+        if (m_Refusals.size() >= kRefusalLogSenders)
+        {
+            if (m_RefusalsUnkeyed++ == 0)
+                m_RefusalsUnkeyedSince = now;
+            return;
+        }
+    }
+    uint32_t more = 0;
+    if (entry != m_Refusals.end())
+    {
+        if (now - entry->second.since < kRefusalLogInterval)
+        {
+            ++entry->second.more;
+            return;
+        }
+        more = entry->second.more;
+        entry->second = RefusalCount{now, 0};
+    }
+    else
+    {
+        m_Refusals.emplace(key, RefusalCount{now, 0});
+    }
+    va_list args;
+    va_start(args, format);
+    const std::string text = ::Format(format, args);
+    va_end(args);
+    if (more == 0)
+        LogError("%s", text.c_str());
+    else
+        LogError("%s (and %u more refused messages of this kind from %s before it)", text.c_str(), more,
+                 sender.ToString().c_str());
+}
+
+void NetworkManager::LogRefusedFromPlayer(int playerIndex, int kind, const char* text)
+{
+    const PlayerRecord* player = FindPlayer(playerIndex);
+    LogRefused(player != nullptr ? player->address : SystemAddress{}, kind, "%s", text);
+}
+
+void NetworkManager::SweepRefusals(double now)
+{
+    m_RefusalsSwept = now;
+    for (auto entry = m_Refusals.begin(); entry != m_Refusals.end();)
+    {
+        const double age = now - entry->second.since;
+        if (age < kRefusalLogInterval)
+        {
+            ++entry;
+            continue;
+        }
+        if (entry->second.more != 0)
+            LogError("%u more refused messages of kind %d from %s in the last %.0f s", entry->second.more,
+                     entry->first.second, entry->first.first.ToString().c_str(), age);
+        entry = m_Refusals.erase(entry);
+    }
+    if (m_RefusalsUnkeyed != 0 && now - m_RefusalsUnkeyedSince >= kRefusalLogInterval)
+    {
+        LogError("%u refused messages from further senders in the last %.0f s", m_RefusalsUnkeyed,
+                 now - m_RefusalsUnkeyedSince);
+        m_RefusalsUnkeyed = 0;
+    }
 }
 
 void NetworkManager::LogInfo(const char* format, ...) const

@@ -87,6 +87,11 @@ public:
         double requestAllowance = kRequestBurst;
         double allowanceTime = -1.0;
         uint32_t refusalsLogged = 0;
+        // The calls and bytes the server may still relay for the player, and when (realtime) they
+        // were last topped up.
+        double relayCallAllowance = kRelayCallBurst;
+        double relayByteAllowance = kRelayByteBurst;
+        double relayAllowanceTime = -1.0;
     };
 
     // The limits of what one remote player may make the server keep or do. Each refusal is
@@ -112,7 +117,7 @@ public:
     };
 
     // Calls and bytes a remote player may have in the buffer for later joiners, and all senders'
-    // together (a player who left keeps its calls there, so rejoining does not start afresh).
+    // together.
     static constexpr uint32_t kMaxBufferedCallsPerPlayer = 512;
     static constexpr size_t kMaxBufferedBytesPerPlayer = 256 * 1024;
     static constexpr uint32_t kMaxBufferedCalls = 4096;
@@ -121,15 +126,26 @@ public:
     // compact view-id form carries allocated ids below 2^29.
     static constexpr uint32_t kMaxViewIDBatchesPerPlayer = 64;
     static constexpr uint32_t kMaxAllocatedViewIDs = 1u << 29;
-    // Live objects that a player's instantiations made on the server, and all players' together
-    // (a player who left keeps its objects, so joining again does not start afresh): as many as
-    // the buffer keeps calls, since every instantiation is kept there.
+    // Live objects that a player's instantiations made on the server, and all players' together:
+    // as many as the buffer keeps calls, since every instantiation is kept there.
     static constexpr size_t kMaxInstantiatedObjectsPerPlayer = 1024;
     static constexpr size_t kMaxInstantiatedObjects = kMaxBufferedCalls;
     // The rate of a player's costly requests (instantiations, batch requests, buffered calls):
     // this many a second on average, this many at once.
     static constexpr double kRequestsPerSecond = 50.0;
     static constexpr double kRequestBurst = 100.0;
+    // What the server relays for one player (calls to every player, to one player, and destroys),
+    // each copy's bytes counted: calls and bytes a second on average, and at once.
+    static constexpr double kRelayCallsPerSecond = 100.0;
+    static constexpr double kRelayCallBurst = 200.0;
+    static constexpr double kRelayBytesPerSecond = 512.0 * 1024.0;
+    static constexpr double kRelayByteBurst = 2.0 * 1024.0 * 1024.0;
+    // The part of a receiver's queue (bytes sent that it has not taken) that relayed copies may
+    // fill: the rest is kept for the server's own messages to it.
+    static constexpr size_t kRelayQueueShare = 4 * 1024 * 1024;
+    // What a relayed call adds to its parameters on the wire (its id, name length, bit count and
+    // timestamp), counted as its bytes.
+    static constexpr size_t kRelayCopyOverhead = 16;
 
     static constexpr float kDefaultSendRate = 15.0f;
     static constexpr int kDefaultMinimumViewIDs = 100;
@@ -262,6 +278,11 @@ public:
     bool AdmitBufferedCall(const Mirel::Net::SystemAddress& sender, size_t bytes, const char* name);
     // On a server, whether a remote player's costly request fits its rate; logged once when not.
     bool AdmitRequest(PlayerRecord& player, const char* what);
+    // On a server, whether a remote player's call may be relayed as that many copies of that many
+    // bytes within its relay allowance, which it then takes; the refusal is logged. Anything else: true.
+    bool AdmitRelay(const Mirel::Net::SystemAddress& sender, size_t bytes, size_t copies, const char* name);
+    // The players a call of the group reaches when relayed to everyone but the excluded address.
+    size_t CountRelayReceivers(const Mirel::Net::SystemAddress& excluded, uint32_t group) const;
     // The calls and bytes kept for a sender (by player index).
     struct BufferUsage
     {
@@ -276,7 +297,9 @@ public:
     // Whether that many more batches keep every allocated id within the compact form.
     bool HasViewIDBatchesLeft(uint32_t count) const;
     void SendBufferedRPCs(const PlayerRecord& player);
-    void RelayRPCToPlayer(const core::string& name, Mirel::Net::BitStream& parameters, int playerIndex);
+    // The sender is the player the call came from (none: the server's own).
+    void RelayRPCToPlayer(const core::string& name, Mirel::Net::BitStream& parameters, int playerIndex,
+                          const Mirel::Net::SystemAddress& sender = Mirel::Net::SystemAddress{});
     // Player -1: any; the unassigned view id: any view; bit g of the mask: group g. A client asks
     // the server to prune its buffer instead.
     void RemoveRPCs(int playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
@@ -291,6 +314,8 @@ public:
     void RemoveFromAllViews(NetworkView& view);
     // The view of the id among the synchronized, then the other views; logs when there is none.
     NetworkView* FindView(const NetworkViewID& viewID) const;
+    // The same without the log, for lookups on a remote peer's behalf that log their refusal themselves.
+    NetworkView* LookUpView(const NetworkViewID& viewID) const;
     const std::vector<NetworkView*>& GetAllViews() const { return m_AllViews; }
     const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SynchronizedViews; }
     NetworkViewID ValidateSceneViewID(NetworkView& view, const NetworkViewID& proposed);
@@ -306,6 +331,27 @@ public:
     // The state a delta-compressed view's send collects, swapped with the view's last sent state,
     // so that packing allocates nothing once the buffers have their size.
     std::vector<uint8_t>& GetDeltaScratch() { return m_DeltaScratch; }
+
+    // What a remote peer's refused messages are told apart by in the log: a message's id (0-255)
+    // or one of these.
+    enum RefusedKind
+    {
+        kRefusedCall = 256,
+        kRefusedState,
+        kRefusedInstantiate,
+        kRefusedDestroy,
+        kRefusedViewIDBatch,
+        kRefusedRelay,
+    };
+    // A refused message from outside is logged (as an error) once per sender and kind within an
+    // interval; the ones after it are counted, and the count is logged once the interval has passed.
+    // Senders past the table's size are counted together.
+    static constexpr double kRefusalLogInterval = 10.0;
+    static constexpr size_t kRefusalLogSenders = 64;
+    void LogRefused(const Mirel::Net::SystemAddress& sender, int kind, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    // As above for a player known by its index (a sender that is no player is keyed as unassigned).
+    void LogRefusedFromPlayer(int playerIndex, int kind, const char* text);
 
     // The log at the manager's level: errors from 0, information from 1, full detail from 2.
     void LogError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -338,12 +384,21 @@ private:
     // is logged.
     bool ConnectPeerToProxy();
     void RemovePlayer(const Mirel::Net::SystemAddress& address);
+    // On a server, what a player who left made goes with it, after the scripts have heard of the
+    // leaving: its buffered calls, the objects its instantiations made (destroyed everywhere), and
+    // the view-id batches that no view here uses any more.
+    void ForgetLeftPlayer(int playerIndex, const Mirel::Net::SystemAddress& address);
+    void GiveBackViewIDBatches(int playerIndex, const std::vector<NetworkViewID>& goingViews);
     int AllocatePlayerSlot();
     void ClearPlayers();
     void ResetRuntimeState();
     bool SendReliable(const Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& address);
     bool SendRPCTo(const core::string& name, const Mirel::Net::BitStream& parameters, const PlayerRecord& player,
                    const uint64_t* timestamp);
+    // A relayed copy to the player, unless it would take the player's queue past the relay's share;
+    // then it is dropped and the sender's refusal logged. False only when a send failed.
+    bool RelayTo(const core::string& name, const Mirel::Net::BitStream& parameters, const PlayerRecord& player,
+                 const uint64_t* timestamp, const Mirel::Net::SystemAddress& sender);
     float Realtime() const;
     // The network views' side: the state tick, arriving state, a slot taken, a new game.
     void SendStateTick();
@@ -354,6 +409,8 @@ private:
     void LogRefusalOnce(PlayerRecord& player, RemoteLimit limit, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     void ForgetBufferedCall(const BufferedRPC& entry);
+    // Logs the counts of refusals whose interval has passed and forgets their senders.
+    void SweepRefusals(double now);
 
     static void OnRequestViewIDBatch(Mirel::Net::RpcParameters& parameters);
     static void OnNetworkInstantiate(Mirel::Net::RpcParameters& parameters);
@@ -410,6 +467,16 @@ private:
     std::vector<const PlayerRecord*> m_UpdateScratch;
     std::vector<const PlayerRecord*> m_InitialScratch;
     std::vector<uint8_t> m_DeltaScratch;
+    struct RefusalCount
+    {
+        double since = 0.0;
+        uint32_t more = 0;
+    };
+    std::map<std::pair<Mirel::Net::SystemAddress, int>, RefusalCount> m_Refusals;
+    // Refusals of senders the table had no room for, and since when.
+    uint32_t m_RefusalsUnkeyed = 0;
+    double m_RefusalsUnkeyedSince = 0.0;
+    double m_RefusalsSwept = 0.0;
     std::deque<PingTime*> m_PendingPings;
     PingThread m_PingThread;
 };

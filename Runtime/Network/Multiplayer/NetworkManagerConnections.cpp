@@ -61,6 +61,8 @@ void NetworkManager::ManagerHookB()
     if (!m_Peer->IsActive())
         return;
     const float now = Realtime();
+    if ((!m_Refusals.empty() || m_RefusalsUnkeyed != 0) && now - m_RefusalsSwept >= 1.0)
+        SweepRefusals(now);
     if (m_Sendrate > 0.0f && now > m_LastSendTime + 1.0f / m_Sendrate && !m_Players.empty())
     {
         SendStateTick();
@@ -80,7 +82,7 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
         ((id == Mirel::Net::kIdNatTargetNotConnected || id == Mirel::Net::kIdNatConnectionToTargetLost) &&
          !fromFacilitator))
     {
-        LogError("Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
+        LogRefused(sender, packet.data[0], "Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
         return;
     }
     switch (id)
@@ -90,7 +92,7 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
         {
             const std::string error = m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), sender);
             if (!error.empty())
-                LogError("%s", error.c_str());
+                LogRefused(sender, kRefusedCall, "%s", error.c_str());
             break;
         }
         case Mirel::Net::kIdConnectionAccepted: OnConnectionAccepted(sender); break;
@@ -130,7 +132,7 @@ void NetworkManager::Dispatch(Packet& packet, uint8_t id)
         case kNetworkMessageClientInitRequest: OnClientInitRequest(packet); break;
         default:
             // NAT punch-through results and the proxy's messages are not handled by this peer.
-            LogError("Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
+            LogRefused(sender, packet.data[0], "Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
             break;
     }
 }
@@ -199,7 +201,8 @@ void NetworkManager::OnNatResult(Packet& packet, uint8_t id)
     // to be one proves nothing.
     if (packet.datagram)
     {
-        LogError("Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        LogRefused(packet.systemAddress, packet.data[0], "Unhandled message %d from %s", packet.data[0],
+                   packet.systemAddress.ToString().c_str());
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());
@@ -259,7 +262,7 @@ void NetworkManager::OnRelayedMessage(Packet& packet)
     const SystemAddress& sender = packet.systemAddress;
     if (!IsFromProxy(packet))
     {
-        LogError("Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
+        LogRefused(sender, packet.data[0], "Unhandled message %d from %s", packet.data[0], sender.ToString().c_str());
         return;
     }
     constexpr size_t kHeaderSize = 7;
@@ -291,7 +294,7 @@ void NetworkManager::OnRelayedMessage(Packet& packet)
         {
             const std::string error = m_Peer->HandleRelayedRPCPacket(body, bodySize, client, sender);
             if (!error.empty())
-                LogError("Error receiving proxy RPC: %s", error.c_str());
+                LogRefused(client, kRefusedCall, "Error receiving proxy RPC: %s", error.c_str());
             break;
         }
         case Mirel::Net::kIdDisconnectionNotification:
@@ -314,7 +317,7 @@ void NetworkManager::OnRelayedMessage(Packet& packet)
             break;
         }
         default:
-            LogError("Unhandled relayed message %d from %s", inner, clientText.c_str());
+            LogRefused(client, inner, "Unhandled relayed message %d from %s", inner, clientText.c_str());
             break;
     }
 }
@@ -323,7 +326,8 @@ void NetworkManager::OnProxyInitAnswer(Packet& packet)
 {
     if (!IsFromProxy(packet))
     {
-        LogError("Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        LogRefused(packet.systemAddress, packet.data[0], "Unhandled message %d from %s", packet.data[0],
+                   packet.systemAddress.ToString().c_str());
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());

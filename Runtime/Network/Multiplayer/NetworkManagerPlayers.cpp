@@ -159,7 +159,8 @@ void NetworkManager::OnClientInitRequest(Packet& packet)
 {
     if (!IsServer())
     {
-        LogError("Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        LogRefused(packet.systemAddress, packet.data[0], "Unhandled message %d from %s", packet.data[0],
+                   packet.systemAddress.ToString().c_str());
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());
@@ -173,13 +174,15 @@ void NetworkManager::AcceptClient(BitStream& stream, const SystemAddress& addres
     uint32_t version = 0;
     if (!stream.ReadUInt32(version))
     {
-        LogError("Failed to read the client init request from %s", address.ToString().c_str());
+        LogRefused(address, kNetworkMessageClientInitRequest, "Failed to read the client init request from %s",
+                   address.ToString().c_str());
         return;
     }
     // A second request of a connected player would make a second record for one address.
     if (FindPlayer(address) != nullptr)
     {
-        LogError("Client init request from %s, which is already a player, ignored", address.ToString().c_str());
+        LogRefused(address, kNetworkMessageClientInitRequest, "Client init request from %s, which is already a player, ignored",
+                   address.ToString().c_str());
         return;
     }
     ClientInitMessage init;
@@ -228,7 +231,8 @@ void NetworkManager::OnClientInit(Packet& packet)
     // Only the server this client connected to (or the proxy in front of it) may make it a player.
     if (IsServer() || packet.systemAddress != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
     {
-        LogError("Unhandled message %d from %s", packet.data[0], packet.systemAddress.ToString().c_str());
+        LogRefused(packet.systemAddress, packet.data[0], "Unhandled message %d from %s", packet.data[0],
+                   packet.systemAddress.ToString().c_str());
         return;
     }
     BitStream stream(packet.data.data(), packet.data.size());
@@ -278,6 +282,7 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
                                     [index](const PlayerRecord& player) { return player.playerIndex == index; });
     if (again != m_Players.end())
         m_Players.erase(again);
+    ForgetLeftPlayer(index, address);
 }
 
 void NetworkManager::ClearPlayers()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 using Mirel::Net::BitStream;
 using Mirel::Net::Packet;
@@ -26,6 +27,23 @@ bool NetworkManager::SendRPCTo(const core::string& name, const BitStream& parame
     }
     return m_Peer->RPC(name.c_str(), parameters, Priority::kHigh, Reliability::kReliableOrdered, 0, player.address,
                        false, timestamp);
+}
+
+bool NetworkManager::RelayTo(const core::string& name, const BitStream& parameters, const PlayerRecord& player,
+                             const uint64_t* timestamp, const SystemAddress& sender)
+{
+    // A receiver that is slow to take what it is sent (a level load) is not cut for what others
+    // send it: their copies wait for it only up to a share of its queue.
+    const size_t bytes = parameters.GetNumberOfBytesUsed() + name.size() + kRelayCopyOverhead;
+    const size_t queued = m_Peer->GetQueuedBytes(player.relayed ? m_ProxyAddress : player.address);
+    if (queued + bytes > kRelayQueueShare)
+    {
+        LogRefused(sender, kRefusedRelay,
+                   "RPC '%s' from %s was not relayed to player %d, which has not yet taken %zu bytes sent to it",
+                   name.c_str(), sender.ToString().c_str(), player.playerIndex, queued);
+        return true;
+    }
+    return SendRPCTo(name, parameters, player, timestamp);
 }
 
 void NetworkManager::RelayRPC(const core::string& name, int mode, const NetworkViewID& viewID, uint32_t group,
@@ -48,7 +66,7 @@ void NetworkManager::SendRPCToPlayers(const core::string& name, BitStream& param
         if (player.address == excluded || player.disconnecting || group >= 32 ||
             (player.sendingGroups & (1u << group)) == 0)
             continue;
-        if (!SendRPCTo(name, parameters, player, timestamp))
+        if (!RelayTo(name, parameters, player, timestamp, excluded))
         {
             if (player.relayed)
                 LogError("Couldn't send RPC function '%s' through proxy\n", name.c_str());
@@ -91,19 +109,21 @@ void NetworkManager::SendBufferedRPCs(const PlayerRecord& player)
     }
 }
 
-void NetworkManager::RelayRPCToPlayer(const core::string& name, BitStream& parameters, int playerIndex)
+void NetworkManager::RelayRPCToPlayer(const core::string& name, BitStream& parameters, int playerIndex,
+                                      const SystemAddress& sender)
 {
     const PlayerRecord* player = FindPlayer(playerIndex);
     if (player == nullptr)
     {
-        LogError("Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(), playerIndex);
+        LogRefused(sender, kRefusedRelay, "Couldn't relay RPC call '%s' because the player %d is not connected",
+                   name.c_str(), playerIndex);
         return;
     }
     const uint64_t now = GetTime();
     if (player->relayed)
         LogFull("Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
                 player->address.ToString().c_str());
-    if (!SendRPCTo(name, parameters, *player, &now))
+    if (!RelayTo(name, parameters, *player, &now, sender))
         LogError("Couldn't relay RPC call '%s'", name.c_str());
 }
 
@@ -198,6 +218,46 @@ bool NetworkManager::AdmitRequest(PlayerRecord& player, const char* what)
         return false;
     }
     player.requestAllowance -= 1.0;
+    return true;
+}
+
+size_t NetworkManager::CountRelayReceivers(const SystemAddress& excluded, uint32_t group) const
+{
+    if (group >= 32)
+        return 0;
+    size_t count = 0;
+    for (const PlayerRecord& player : m_Players)
+    {
+        if (player.address != excluded && !player.disconnecting && (player.sendingGroups & (1u << group)) != 0)
+            ++count;
+    }
+    return count;
+}
+
+bool NetworkManager::AdmitRelay(const SystemAddress& sender, size_t bytes, size_t copies, const char* name)
+{
+    PlayerRecord* player = IsServer() ? FindPlayer(sender) : nullptr;
+    if (player == nullptr || player->playerIndex == m_PlayerID || copies == 0)
+        return true;
+    // Two allowances that refill at their rates up to their bursts: calls, and the bytes of every
+    // copy the server would send.
+    const double now = Realtime();
+    const double elapsed = player->relayAllowanceTime >= 0.0 ? std::max(0.0, now - player->relayAllowanceTime) : 0.0;
+    player->relayAllowanceTime = now;
+    player->relayCallAllowance = std::min(kRelayCallBurst, player->relayCallAllowance + elapsed * kRelayCallsPerSecond);
+    player->relayByteAllowance = std::min(kRelayByteBurst, player->relayByteAllowance + elapsed * kRelayBytesPerSecond);
+    const double total = static_cast<double>(bytes + std::strlen(name) + kRelayCopyOverhead) * static_cast<double>(copies);
+    if (player->relayCallAllowance < 1.0 || player->relayByteAllowance < total)
+    {
+        LogRefused(sender, kRefusedRelay,
+                   "Player %d asks the server to relay more than %d calls or %d KiB a second ('%s'); the excess is "
+                   "refused",
+                   player->playerIndex, static_cast<int>(kRelayCallsPerSecond),
+                   static_cast<int>(kRelayBytesPerSecond / 1024.0), name);
+        return false;
+    }
+    player->relayCallAllowance -= 1.0;
+    player->relayByteAllowance -= total;
     return true;
 }
 

@@ -2,6 +2,10 @@
 #include "Runtime/Network/Multiplayer/NetworkManager.h"
 
 #include "Platform/Net/Peer.h"
+#include "Runtime/Network/Multiplayer/NetworkView.h"
+
+#include <algorithm>
+#include <vector>
 
 using Mirel::Net::BitStream;
 using Mirel::Net::Priority;
@@ -16,7 +20,8 @@ void NetworkManager::OnRequestViewIDBatch(RpcParameters& parameters)
     PlayerRecord* record = manager->FindPlayer(parameters.sender);
     if (record == nullptr)
     {
-        manager->LogError("Failed to send RPC batch to because he is not in the player list!");
+        manager->LogRefused(parameters.sender, kRefusedViewIDBatch,
+                            "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
     const int player = record->playerIndex;
@@ -69,6 +74,35 @@ void NetworkManager::OnReceiveViewIDBatch(RpcParameters& parameters)
 bool NetworkManager::HasViewIDBatchesLeft(uint32_t count) const
 {
     const uint64_t batchSize = m_ViewIDAllocator.GetBatchSize() != 0 ? m_ViewIDAllocator.GetBatchSize() : kViewIDBatchSize;
-    const uint64_t handedOut = m_ViewIDAllocator.GetBatchOwners().size();
+    const uint64_t handedOut = m_ViewIDAllocator.GetBatchesHandedOut();
     return (handedOut + count) * batchSize <= kMaxAllocatedViewIDs;
+}
+
+void NetworkManager::GiveBackViewIDBatches(int playerIndex, const std::vector<NetworkViewID>& goingViews)
+{
+    const std::vector<int32_t>& owners = m_ViewIDAllocator.GetBatchOwners();
+    const uint32_t batchSize = m_ViewIDAllocator.GetBatchSize();
+    if (batchSize == 0)
+        return;
+    // A batch with an id still in use here stays the player's, so that no id is handed out twice.
+    std::vector<bool> inUse(owners.size(), false);
+    for (const NetworkView* view : m_AllViews)
+    {
+        const NetworkViewID& id = view->GetViewID();
+        if (id.type != NetworkViewID::kAllocated || std::find(goingViews.begin(), goingViews.end(), id) != goingViews.end())
+            continue;
+        const uint32_t batch = id.id / batchSize;
+        if (batch < inUse.size())
+            inUse[batch] = true;
+    }
+    uint32_t given = 0;
+    for (uint32_t batch = 0; batch < owners.size(); ++batch)
+    {
+        if (owners[batch] == playerIndex && !inUse[batch])
+        {
+            m_ViewIDAllocator.FreeBatch(batch);
+            ++given;
+        }
+    }
+    LogFull("Player %d gave back %u view ID batches", playerIndex, given);
 }

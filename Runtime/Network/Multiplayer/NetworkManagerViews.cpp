@@ -55,7 +55,7 @@ void NetworkManager::RemoveFromAllViews(NetworkView& view)
     Unlink(m_AllViews, view);
 }
 
-NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
+NetworkView* NetworkManager::LookUpView(const NetworkViewID& viewID) const
 {
     for (const std::vector<NetworkView*>* list : {&m_SynchronizedViews, &m_OtherViews})
     {
@@ -65,6 +65,13 @@ NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
                 return view;
         }
     }
+    return nullptr;
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
+{
+    if (NetworkView* view = LookUpView(viewID))
+        return view;
     LogFormatted(kLogError, __FILE__, __LINE__, "View ID %s not found during lookup. Strange behaviour may occur",
                  viewID.ToString().c_str());
     return nullptr;
@@ -146,18 +153,18 @@ void NetworkManager::ReceiveState(BitStream& stream, const SystemAddress& sender
     StateMessageHeader header;
     if (!ReadStateMessageHeader(stream, header))
     {
-        LogError("Failed to read the state message header from %s", sender.ToString().c_str());
+        LogRefused(sender, kRefusedState, "Failed to read the state message header from %s", sender.ToString().c_str());
         return;
     }
     NetworkMessageInfo info;
     info.timestamp = header.timestamp >= 0 ? static_cast<double>(header.timestamp) / 1000.0 : -1.0;
     info.sender = GetPlayerIndex(sender);
     info.viewID = header.viewID;
-    NetworkView* view = FindView(header.viewID);
+    NetworkView* view = LookUpView(header.viewID);
     if (view == nullptr)
     {
-        LogError("Received state update for view id' %s' but the NetworkView doesn't exist",
-                 header.viewID.ToString().c_str());
+        LogRefused(sender, kRefusedState, "Received state update for view id' %s' but the NetworkView doesn't exist",
+                   header.viewID.ToString().c_str());
         return;
     }
     if (!IsReceivingEnabled(sender, static_cast<uint32_t>(view->GetGroup())))
@@ -173,22 +180,23 @@ void NetworkManager::ReceiveState(BitStream& stream, const SystemAddress& sender
     {
         if (IsMine(header.viewID))
         {
-            LogError("State update for an object this players owns has been received. Packet was ignored.");
+            LogRefused(sender, kRefusedState, "State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
         const SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
         if (sender != expected)
         {
-            LogError("State update was received from someone else than the server. Packet was ignored. Sender was %s",
-                     sender.ToString().c_str());
+            LogRefused(sender, kRefusedState,
+                       "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                       sender.ToString().c_str());
             return;
         }
     }
     else if (IsServer() && GetOwner(header.viewID) != info.sender)
     {
         // Only the owner of a view tells the server its state.
-        LogError("State update for view '%s' from player %d, which does not own it, was ignored",
-                 header.viewID.ToString().c_str(), info.sender);
+        LogRefused(sender, kRefusedState, "State update for view '%s' from player %d, which does not own it, was ignored",
+                   header.viewID.ToString().c_str(), info.sender);
         return;
     }
     view->UnpackState(stream, info, header.id);

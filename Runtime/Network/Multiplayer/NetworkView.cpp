@@ -20,6 +20,8 @@
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -88,16 +90,24 @@ void SerializeVector(NetworkStatePacker& packer, float* values, float maxDelta)
     values[2] = vector.z;
 }
 
-void LogRefusedState(const Component& observed, const char* what)
+// Once per sender within the manager's interval: a peer that keeps sending broken state would
+// otherwise write a line for every message.
+void LogRefusedState(NetworkManager* manager, const NetworkMessageInfo& info, const Component& observed, const char* what)
 {
-    LogFormatted(kLogError, __FILE__, __LINE__,
-                 "Received %s state for '%s' with a value that is not finite, a zero rotation or a zero scale; it was "
-                 "ignored",
-                 what, observed.GetGameObject().GetName());
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Received %s state for '%s' with a value that is not finite, a zero rotation or a zero scale; it was "
+                  "ignored",
+                  what, observed.GetGameObject().GetName());
+    if (manager != nullptr)
+        manager->LogRefusedFromPlayer(info.sender, NetworkManager::kRefusedState, text);
+    else
+        LogFormatted(kLogError, __FILE__, __LINE__, "%s", text);
 }
 
 // Packs or reads the observed component's values; false when the kind writes nothing.
-bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacker& packer, const NetworkMessageInfo& info)
+bool SerializeObserved(NetworkManager* manager, Component& observed, ObservedKind kind, NetworkStatePacker& packer,
+                       const NetworkMessageInfo& info)
 {
     const bool reading = packer.IsReading();
     const float position = reading ? -1.0f : 1e-5f;
@@ -127,7 +137,7 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
                     AllFinite(state.angularVelocity, 3))
                     physics->SetRigidbodyState(reinterpret_cast<Rigidbody&>(observed), state);
                 else
-                    LogRefusedState(observed, "rigid body");
+                    LogRefusedState(manager, info, observed, "rigid body");
             }
             return true;
         }
@@ -149,7 +159,7 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
                 if (AllFinite(positionValues, 3) && IsUsableRotation(rotationValues) && AllFinite(scaleValues, 3) && !flat)
                     transform.SetLocalTRS(localPosition, localRotation, localScale);
                 else
-                    LogRefusedState(observed, "transform");
+                    LogRefusedState(manager, info, observed, "transform");
             }
             return true;
         }
@@ -172,7 +182,15 @@ bool SerializeObserved(Component& observed, ObservedKind kind, NetworkStatePacke
                 packer.SerializeFloat(record.time, threshold);
             }
             if (reading && packer.IsReadOk())
-                provider->ReadStates(animation, records.data(), count);
+            {
+                // A weight or time that is not finite would go into the blend of every state.
+                const bool finite = std::all_of(records.begin(), records.end(), [](const AnimationStateNetworkRecord& r)
+                                                { return std::isfinite(r.weight) && std::isfinite(r.time); });
+                if (finite)
+                    provider->ReadStates(animation, records.data(), count);
+                else
+                    LogRefusedState(manager, info, observed, "animation");
+            }
             return true;
         }
         case ObservedKind::kScript:
@@ -257,8 +275,8 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
     ScriptRPCHeader header;
     if (!ReadScriptRPCHeader(stream, header))
     {
-        manager->LogError("Could't read the RPC '%s' from %s", parameters.functionName.c_str(),
-                          parameters.sender.ToString().c_str());
+        manager->LogRefused(parameters.sender, NetworkManager::kRefusedCall, "Could't read the RPC '%s' from %s",
+                            parameters.functionName.c_str(), parameters.sender.ToString().c_str());
         return;
     }
     const int target = header.mode & 3;
@@ -266,11 +284,12 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
                      parameters.sender.ToString().c_str());
     // Only a player's call for a view that exists here, with its group enabled, is taken: a one-player
     // call is relayed after those checks, never before them.
-    NetworkView* view = manager->FindView(header.viewID);
+    NetworkView* view = manager->LookUpView(header.viewID);
     if (view == nullptr)
     {
-        manager->LogError("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
-                          parameters.functionName.c_str(), header.viewID.ToString().c_str());
+        manager->LogRefused(parameters.sender, NetworkManager::kRefusedCall,
+                            "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist",
+                            parameters.functionName.c_str(), header.viewID.ToString().c_str());
         return;
     }
     const uint32_t group = static_cast<uint32_t>(view->GetGroup());
@@ -285,12 +304,19 @@ void NetworkView::RPCCall(Mirel::Net::RpcParameters& parameters)
         manager->LogFull("Relaying RPC '%s' to player %d", parameters.functionName.c_str(), header.target);
         BitStream relayed;
         WriteRelayedOnePlayerRPC(relayed, header, stream);
-        manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target);
+        if (manager->AdmitRelay(parameters.sender, relayed.GetNumberOfBytesUsed(), 1, parameters.functionName.c_str()))
+            manager->RelayRPCToPlayer(parameters.functionName.c_str(), relayed, header.target, parameters.sender);
         return;
     }
     const size_t argumentsAt = stream.GetReadOffset();
     // The relay copies the whole parameters; the stream itself stays at the first argument.
     BitStream whole(parameters.input, (parameters.numberOfBitsOfData + 7) / 8, parameters.numberOfBitsOfData);
+    // A call to every player is relayed within the sender's allowance, or neither relayed nor run.
+    const int everyone = header.mode & 3;
+    if ((everyone == 1 || everyone == 2) &&
+        !manager->AdmitRelay(parameters.sender, whole.GetNumberOfBytesUsed(),
+                             manager->CountRelayReceivers(parameters.sender, group), parameters.functionName.c_str()))
+        return;
     // A call to be kept for later joiners is taken whole or not at all.
     if ((header.mode & 4) != 0 &&
         !manager->AdmitBufferedCall(parameters.sender, whole.GetNumberOfBytesUsed(), parameters.functionName.c_str()))
@@ -523,7 +549,7 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* deltaOut, c
     NetworkStatePacker packer(stream, deltaOut, reference, referenceSize, false);
     NetworkMessageInfo info;
     info.viewID = m_ViewID;
-    if (!SerializeObserved(*observed, kind, packer, info))
+    if (!SerializeObserved(m_Manager, *observed, kind, packer, info))
         return false;
     return packer.HasChanged();
 }
@@ -642,7 +668,7 @@ void NetworkView::UnpackState(BitStream& stream, const NetworkMessageInfo& info,
                    0, __FILE__, __LINE__, kLogError, GetInstanceID(), 0, 0);
         return;
     }
-    SerializeObserved(*observed, kind, packer, info);
+    SerializeObserved(manager, *observed, kind, packer, info);
     if (manager->GetDebugLevel() >= 2)
         manager->LogFull("Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     if (delta)

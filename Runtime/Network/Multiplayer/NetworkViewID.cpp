@@ -125,6 +125,7 @@ void NetworkViewIDAllocator::Clear(uint32_t batchSize, uint32_t minimumViewIDs, 
                                    int32_t clientPlayer)
 {
     m_BatchOwners.clear();
+    m_FreeBatches.clear();
     m_ReceivedBatches.clear();
     m_FreeRanges.clear();
     m_BatchesRequested = 0;
@@ -136,8 +137,23 @@ void NetworkViewIDAllocator::Clear(uint32_t batchSize, uint32_t minimumViewIDs, 
 
 uint32_t NetworkViewIDAllocator::AllocateBatch(int32_t player)
 {
+    if (!m_FreeBatches.empty())
+    {
+        const uint32_t batch = m_FreeBatches.back();
+        m_FreeBatches.pop_back();
+        m_BatchOwners[batch] = player;
+        return batch;
+    }
     m_BatchOwners.push_back(player);
     return static_cast<uint32_t>(m_BatchOwners.size() - 1);
+}
+
+void NetworkViewIDAllocator::FreeBatch(uint32_t batchIndex)
+{
+    if (batchIndex >= m_BatchOwners.size() || m_BatchOwners[batchIndex] < 0)
+        return;
+    m_BatchOwners[batchIndex] = -1;
+    m_FreeBatches.push_back(batchIndex);
 }
 
 void NetworkViewIDAllocator::FeedAvailableBatchOnClient(uint32_t batchIndex)

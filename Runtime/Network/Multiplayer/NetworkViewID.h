@@ -59,8 +59,13 @@ public:
     NetworkViewIDAllocator() { Clear(50, 100, 0, -1); }
 
     void Clear(uint32_t batchSize, uint32_t minimumViewIDs, int32_t serverPlayer, int32_t clientPlayer);
-    // Records the player as the owner of a new batch and answers its index.
+    // Records the player as the owner of a batch, one given back first, and answers its index.
     uint32_t AllocateBatch(int32_t player);
+    // A batch of a player who left, none of whose ids is in use: nobody owns it until it is
+    // handed out again.
+    void FreeBatch(uint32_t batchIndex);
+    // The batches that have an owner.
+    size_t GetBatchesHandedOut() const { return m_BatchOwners.size() - m_FreeBatches.size(); }
     void FeedAvailableBatchOnClient(uint32_t batchIndex);
     // The player that owns the id; -1 for an allocated id of a batch the server never handed out.
     int32_t FindOwner(const NetworkViewID& viewID) const;
@@ -75,6 +80,7 @@ public:
 
 private:
     std::vector<int32_t> m_BatchOwners;
+    std::vector<uint32_t> m_FreeBatches;
     std::vector<uint32_t> m_ReceivedBatches;
     std::vector<FreeRange> m_FreeRanges;
     uint32_t m_BatchSize = 0;

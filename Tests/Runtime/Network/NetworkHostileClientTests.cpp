@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Modules/IAnimation.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Network/Multiplayer/NetworkManager.h"
 #include "Runtime/Network/Multiplayer/NetworkMessages.h"
@@ -33,8 +34,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -125,15 +129,19 @@ protected:
                                           client.GetServerAddress(), false, nullptr));
     }
 
-    // Frames until the server has logged a message of an id nobody uses, sent after the others on
-    // the same ordered channel: everything before it has been dispatched.
-    bool Flush(NetworkManager& client, LogCapture& log)
+    // Frames until the server has run a call of the test's own, sent after the others on the same
+    // ordered channel: everything before it has been dispatched. (Not a logged refusal: those are
+    // logged once an interval.)
+    bool Flush(NetworkManager& client, LogCapture&)
     {
-        SendBytes(client, {200, m_Flushes});
-        const std::string line = "Unhandled message 200";
-        const int before = Count(log.Text(), line);
-        ++m_Flushes;
-        return peers.RunUntil([&] { return Count(log.Text(), line) > before; });
+        NetworkManager* server = peers.GetServer();
+        if (server == nullptr)
+            return false;
+        if (!server->GetPeer()->IsRPCRegistered("HostileFlush"))
+            server->GetPeer()->RegisterRPC("HostileFlush", [this](Mirel::Net::RpcParameters&) { ++m_Flushes; });
+        const int before = m_Flushes;
+        CallServer(client, "HostileFlush", BitStream());
+        return peers.RunUntil([&] { return m_Flushes > before; });
     }
 
     static int Count(const std::string& text, const std::string& part)
@@ -157,7 +165,7 @@ protected:
     NetworkPeers peers;
     GameObject* m_Listener = nullptr;
     std::vector<GameObject*> m_Objects;
-    uint8_t m_Flushes = 0;
+    int m_Flushes = 0;
 };
 
 TEST_F(NetworkHostileClientTest, AForgedAcceptFromAPlayerLeavesTheServerItsOwnAllocator)
@@ -310,6 +318,78 @@ private:
     int m_Socket = -1;
 };
 
+// A refused message is logged once per sender and kind within an interval, the rest counted: a
+// stranger's datagrams and a player's messages of ids nobody handles.
+TEST_F(NetworkHostileClientTest, RefusedMessagesAreLoggedOncePerSenderAndKindAnInterval)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    s_Now = 1.0;
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& a = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return a.IsClient(); }));
+    NetworkManager& b = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return b.IsClient() && server.GetPlayerCount() == 2; }));
+    const std::string fromA = " from " + server.GetPlayerAddress(a.GetPlayerID()).ToString();
+    const std::string fromB = " from " + server.GetPlayerAddress(b.GetPlayerID()).ToString();
+    LogCapture log;
+
+    RawSocket stranger;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(stranger.SendTo(peers.GetServerPort(), {0x4F, 0xFF, 'M', 'n', 3, 200}));
+    for (int i = 0; i < 1000; ++i)
+    {
+        SendBytes(a, {200});
+        SendBytes(a, {201});
+    }
+    SendBytes(b, {200});
+    ASSERT_TRUE(Flush(a, log));
+    ASSERT_TRUE(Flush(b, log));
+    peers.RunUntil([] { return false; }, 50);
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200" + fromA), 1);
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 201" + fromA), 1);
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200" + fromB), 1);
+    // The stranger's: one line, whatever its port.
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200 from "), 3);
+
+    // Once the interval has passed, the counts.
+    s_Now += NetworkManager::kRefusalLogInterval + 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return Count(log.Text(), "more refused messages of kind 20") >= 3; }));
+    EXPECT_EQ(Count(log.Text(), "999 more refused messages of kind 200" + fromA), 1);
+    EXPECT_EQ(Count(log.Text(), "999 more refused messages of kind 201" + fromA), 1);
+    EXPECT_EQ(Count(log.Text(), "more refused messages of kind 200" + fromB), 0);
+    // And the next refusal is logged again.
+    SendBytes(a, {200});
+    ASSERT_TRUE(Flush(a, log));
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200" + fromA), 2);
+}
+
+// Senders past the table's size (datagrams from as many addresses as a stranger cares to name) are
+// counted together: the log stays bounded whatever the senders.
+TEST_F(NetworkHostileClientTest, RefusalsOfSendersPastTheTableAreCountedTogether)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    s_Now = 1.0;
+    peers.AddServer();
+    LogCapture log;
+    constexpr size_t extra = 6;
+    std::vector<std::unique_ptr<RawSocket>> strangers;
+    for (size_t i = 0; i < NetworkManager::kRefusalLogSenders + extra; ++i)
+    {
+        strangers.push_back(std::make_unique<RawSocket>());
+        ASSERT_TRUE(strangers.back()->SendTo(peers.GetServerPort(), {0x4F, 0xFF, 'M', 'n', 3, 200}));
+        // One at a time: the first ones fill the table, the later ones find it full.
+        if (i < NetworkManager::kRefusalLogSenders)
+            ASSERT_TRUE(peers.RunUntil([&] { return Count(log.Text(), "Unhandled message 200") == static_cast<int>(i + 1); }));
+        else
+            peers.RunUntil([] { return false; }, 50);
+    }
+    EXPECT_EQ(Count(log.Text(), "Unhandled message 200"), static_cast<int>(NetworkManager::kRefusalLogSenders));
+    s_Now += NetworkManager::kRefusalLogInterval + 1.0;
+    ASSERT_TRUE(peers.RunUntil([&] { return log.Text().find("refused messages from further senders") != std::string::npos; }));
+    static_assert(extra == 6);
+    EXPECT_NE(log.Text().find("6 refused messages from further senders"), std::string::npos);
+}
+
 // An internal connect takes the first pong that answers its pings: one from an address it never
 // pinged is nobody's answer, and the client neither connects there nor hands over its password.
 TEST_F(NetworkHostileClientTest, AnInternalConnectTakesNoPongFromAnAddressItDidNotPing)
@@ -391,6 +471,74 @@ TEST_F(NetworkHostileClientTest, AOnePlayerCallIsRelayedOnlyForAPlayerOfAnEnable
     server.FindPlayer(caller.GetPlayerID())->receivingGroups = ~0u;
     CallServer(caller, "Whisper", call);
     ASSERT_TRUE(peers.RunUntil([&] { return heard == 1; }));
+}
+
+// A player that stops taking what it is sent for a while (a level load) is not cut for what other
+// players have the server relay to it: each sender's relayed calls count against its allowance, one
+// player's and everyone's alike, and copies past a share of the receiver's queue are dropped.
+TEST_F(NetworkHostileClientTest, RelayedCallsAreHeldToTheSendersAllowanceAndNeverCutTheReceiver)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    s_Now = 1.0;
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& target = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
+    std::vector<NetworkManager*> senders;
+    for (int i = 0; i < 5; ++i)
+    {
+        senders.push_back(&peers.AddClient());
+        ASSERT_TRUE(peers.RunUntil([&] { return senders.back()->IsClient(); }));
+    }
+    NetworkView::RegisterRPCName("Shout");
+    int heard = 0;
+    target.GetPeer()->RegisterRPC("Shout", [&](Mirel::Net::RpcParameters&) { ++heard; });
+    const NetworkViewID viewID{0, 3, NetworkViewID::kScene};
+    MakeView(server, "onServer", viewID);
+    // 16 KB calls: to the target alone, and to every player.
+    const auto call = [&](const ScriptRPCHeader& header)
+    {
+        BitStream stream;
+        WriteScriptRPCHeader(stream, header);
+        for (int i = 0; i < 4096; ++i)
+            stream.WriteInt32(i);
+        return stream;
+    };
+    const BitStream toTarget = call(ScriptRPCHeader{viewID, 3, true, target.GetPlayerID()});
+    const BitStream toEveryone = call(ScriptRPCHeader{viewID, 2, false, 0});
+    int flushed = 0;
+    server.GetPeer()->RegisterRPC("HostileFlush", [&](Mirel::Net::RpcParameters&) { ++flushed; });
+    LogCapture log;
+
+    // The senders' calls, 2.4 MB each, while the target takes nothing.
+    for (size_t i = 0; i < senders.size(); ++i)
+    {
+        for (int n = 0; n < 150; ++n)
+            CallServer(*senders[i], "Shout", i % 2 == 0 ? toTarget : toEveryone);
+        CallServer(*senders[i], "HostileFlush", BitStream());
+    }
+    const uint64_t deadline = Mirel::Net::Peer::GetTimeMs() + 10000;
+    while (flushed < static_cast<int>(senders.size()) && Mirel::Net::Peer::GetTimeMs() < deadline)
+    {
+        server.NetworkUpdate();
+        for (NetworkManager* sender : senders)
+            sender->NetworkUpdate();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_EQ(flushed, static_cast<int>(senders.size()));
+    const SystemAddress targetAddress = server.GetPlayerAddress(target.GetPlayerID());
+    EXPECT_EQ(server.GetPlayerCount(), 6);
+    EXPECT_LE(server.GetPeer()->GetQueuedBytes(targetAddress), NetworkManager::kRelayQueueShare);
+    EXPECT_GE(Count(log.Text(), "the excess is refused"), 1);
+    EXPECT_GE(Count(log.Text(), "which has not yet taken"), 1);
+
+    // The target takes what waits for it and stays; a fair call later reaches it.
+    ASSERT_TRUE(peers.RunUntil([&] { return server.GetPeer()->GetQueuedBytes(targetAddress) == 0; }));
+    EXPECT_TRUE(target.IsClient());
+    EXPECT_EQ(server.GetPlayerCount(), 6);
+    const int before = heard;
+    s_Now += 10.0;
+    CallServer(*senders[0], "Shout", toTarget);
+    ASSERT_TRUE(peers.RunUntil([&] { return heard == before + 1; }));
 }
 
 TEST_F(NetworkHostileClientTest, AScriptMethodCannotTakeTheNameOfAnEngineCall)
@@ -617,44 +765,100 @@ TEST_F(NetworkHostileRequestTest, APlayersBufferBatchesAndObjectsStayWithinTheir
     EXPECT_EQ(m_Server->GetBufferedBytes(), 0u);
 }
 
-// A player's objects outlive it, and one who joins again is a new player with limits of its own:
-// the live objects all players made stay within what the server keeps for all of them together.
-TEST_F(NetworkHostileRequestTest, PlayersWhoJoinAgainMakeNoMoreLiveObjectsThanAllMayTogether)
+// What a player made goes with it when it leaves: one that joins, fills its share of calls, objects
+// and view-id batches and leaves, ten times over, leaves a newcomer its own share and the player who
+// stayed what it made.
+TEST_F(NetworkHostileRequestTest, APlayerWhoLeavesTakesItsCallsObjectsAndBatchesWithIt)
 {
     Join();
-    LogCapture log;
-    const size_t joins = NetworkManager::kMaxInstantiatedObjects / NetworkManager::kMaxInstantiatedObjectsPerPlayer + 1;
-    for (size_t join = 0; join < joins; ++join)
+    NetworkView::RegisterRPCName("Note");
+    const NetworkViewID shared{0, 3, NetworkViewID::kScene};
+    MakeView(*m_Server, "shared", shared);
+    // The fixture destroys every view of its managers itself.
+    m_Objects.pop_back();
+    const auto buffer = [&](NetworkManager& client)
     {
-        // Rounds of the whole allowance, each pruned of its calls so that the buffer keeps room.
-        for (size_t made = 0; made <= NetworkManager::kMaxInstantiatedObjectsPerPlayer;
-             made += static_cast<size_t>(NetworkManager::kRequestBurst))
+        BitStream call;
+        WriteScriptRPCHeader(call, ScriptRPCHeader{shared, 4, false, 0});
+        call.WriteInt32(1);
+        CallServer(client, "Note", call);
+    };
+    LogCapture log;
+    // A player who stays throughout, with a buffered call and an object of its own.
+    NetworkManager& stays = *m_Client;
+    const int staying = stays.GetPlayerID();
+    Instantiate();
+    buffer(stays);
+    ASSERT_TRUE(Flush(stays, log));
+    const size_t ownBatches = m_Server->GetViewIDAllocator().GetBatchesHandedOut();
+    const uint32_t burst = static_cast<uint32_t>(NetworkManager::kRequestBurst);
+
+    for (int join = 0; join < 10; ++join)
+    {
+        SCOPED_TRACE(join);
+        m_Client = &peers.AddClient();
+        m_Managers.push_back(m_Client);
+        m_Client->GetAssetToPrefab()[m_Guid] = PPtr<GameObject>(m_Prefab->GetInstanceID());
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
+        const int index = m_Client->GetPlayerID();
+        // Objects to its limit, in rounds of the whole allowance pruned of their calls.
+        for (size_t made = 0; made < NetworkManager::kMaxInstantiatedObjectsPerPlayer; made += burst)
         {
             s_Now += 2.0;
-            for (int i = 0; i < static_cast<int>(NetworkManager::kRequestBurst); ++i)
+            for (uint32_t i = 0; i < burst; ++i)
                 Instantiate();
             ASSERT_TRUE(Flush(*m_Client, log));
             m_Client->RemoveRPCs(-1, NetworkViewID{}, ~0u);
         }
+        // Then calls to its limit, and batches to theirs.
+        for (uint32_t calls = 0; calls < NetworkManager::kMaxBufferedCallsPerPlayer; calls += burst)
+        {
+            s_Now += 2.0;
+            for (uint32_t i = 0; i < burst; ++i)
+                buffer(*m_Client);
+            ASSERT_TRUE(Flush(*m_Client, log));
+        }
+        s_Now += 2.0;
+        for (uint32_t i = 0; i < NetworkManager::kMaxViewIDBatchesPerPlayer; ++i)
+            RequestBatch();
+        ASSERT_TRUE(Flush(*m_Client, log));
+        ASSERT_EQ(m_Server->CountInstantiatedObjects(index), NetworkManager::kMaxInstantiatedObjectsPerPlayer);
+        ASSERT_EQ(m_Server->GetBufferUsage(index).calls, NetworkManager::kMaxBufferedCallsPerPlayer);
         m_Client->Disconnect(0);
-        ASSERT_TRUE(peers.RunUntil([&] { return m_Server->GetPlayerCount() == 0; }));
-        m_Client = &peers.AddClient();
-        m_Managers.push_back(m_Client);
-        ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
+        ASSERT_TRUE(peers.RunUntil([&] { return m_Server->GetPlayerCount() == 1; }));
+        EXPECT_EQ(m_Server->CountInstantiatedObjects(index), 0u);
+        EXPECT_EQ(m_Server->GetBufferUsage(index).calls, 0u);
+        EXPECT_EQ(m_Server->GetViewIDAllocator().GetBatchesHandedOut(), ownBatches);
+        // The player who stays is told of the first leaver's objects and their destruction; the
+        // later ones' are not sent to it, to keep the test short.
+        m_Server->FindPlayer(staying)->sendingGroups = 0;
     }
-    EXPECT_EQ(m_Server->GetAllViews().size(), NetworkManager::kMaxInstantiatedObjects);
-    EXPECT_EQ(Count(log.Text(), "live objects by Network.Instantiate as it may"), static_cast<int>(joins));
+    m_Server->FindPlayer(staying)->sendingGroups = ~0u;
 
-    // Objects destroyed make room again.
-    const std::vector<NetworkView*> views = m_Server->GetAllViews();
-    for (size_t i = 0; i < 10; ++i)
-        DestroyObjectHighLevel(&views[i]->GetGameObject());
+    // A newcomer buffers a call and instantiates; the player who stayed keeps what it made.
+    m_Client = &peers.AddClient();
+    m_Managers.push_back(m_Client);
+    m_Client->GetAssetToPrefab()[m_Guid] = PPtr<GameObject>(m_Prefab->GetInstanceID());
+    ASSERT_TRUE(peers.RunUntil([&] { return m_Client->IsClient(); }));
     s_Now += 2.0;
-    for (int i = 0; i < 20; ++i)
-        Instantiate();
+    buffer(*m_Client);
+    Instantiate();
     ASSERT_TRUE(Flush(*m_Client, log));
-    EXPECT_EQ(m_Server->GetAllViews().size(), NetworkManager::kMaxInstantiatedObjects);
-    EXPECT_EQ(m_Server->CountInstantiatedObjects(), NetworkManager::kMaxInstantiatedObjects);
+    const int newcomer = m_Client->GetPlayerID();
+    EXPECT_EQ(m_Server->GetBufferUsage(newcomer).calls, 2u);
+    EXPECT_EQ(m_Server->CountInstantiatedObjects(newcomer), 1u);
+    EXPECT_EQ(m_Server->GetBufferUsage(staying).calls, 2u);
+    EXPECT_EQ(m_Server->CountInstantiatedObjects(staying), 1u);
+    EXPECT_EQ(m_Server->GetRPCBuffer().size(), 4u);
+    EXPECT_LE(m_Server->GetViewIDAllocator().GetBatchOwners().size(), ownBatches + NetworkManager::kMaxViewIDBatchesPerPlayer);
+    // The player who stayed was told of every object the others made, and of its destruction (a
+    // script's destroy: disabled now, gone at the end of the frame).
+    const auto standing = [&]
+    {
+        const std::vector<NetworkView*>& views = stays.GetAllViews();
+        return std::count_if(views.begin(), views.end(), [](const NetworkView* view) { return view->GetEnabled(); });
+    };
+    EXPECT_TRUE(peers.RunUntil([&] { return standing() == 1; })) << standing();
 }
 
 // A state message as an owner sends it, its values written by the caller.
@@ -751,7 +955,8 @@ TEST_F(NetworkHostileClientTest, AnOwnersBrokenStateLeavesTheBodiesAndTransforms
                                           owner.GetServerAddress(), false));
     }
     ASSERT_TRUE(Flush(owner, log));
-    EXPECT_EQ(Count(log.Text(), "it was ignored"), 7);
+    // One line for the owner's seven: refusals are logged once per sender and kind an interval.
+    EXPECT_EQ(Count(log.Text(), "it was ignored"), 1);
     for (int step = 0; step < 10; ++step)
         physicsManager->FixedUpdate();
     for (Rigidbody* each : {&body, &other})
@@ -775,6 +980,73 @@ TEST_F(NetworkHostileClientTest, AnOwnersBrokenStateLeavesTheBodiesAndTransforms
     SetPhysicsModule(published);
     SetGlobalManager(kManagerPhysicsManager, nullptr);
     DestroySingleObject(physicsManager);
+}
+
+// Animation states as the provider hands them over, and the ones a read gave it.
+class RecordingAnimationStates final : public IAnimationStateNetworkProvider
+{
+public:
+    int32_t GetStateCount(Animation&) override { return 2; }
+    void WriteStates(Animation&, AnimationStateNetworkRecord* records, int32_t count) override
+    {
+        for (int32_t i = 0; i < count; ++i)
+            records[i] = AnimationStateNetworkRecord{true, 0.5f, 1.0f};
+    }
+    void ReadStates(Animation&, const AnimationStateNetworkRecord* records, int32_t count) override
+    {
+        read.assign(records, records + count);
+        ++reads;
+    }
+
+    std::vector<AnimationStateNetworkRecord> read;
+    int reads = 0;
+};
+
+TEST_F(NetworkHostileClientTest, AnOwnersAnimationStateThatIsNotFiniteIsIgnored)
+{
+    RecordingAnimationStates states;
+    IAnimationStateNetworkProvider* published = GetAnimationStateNetworkProvider();
+    SetAnimationStateNetworkProvider(&states);
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& owner = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return owner.IsClient(); }));
+    const NetworkViewID id{0, 60, NetworkViewID::kAllocated};
+    NetworkView& view = MakeView(server, "animated", id);
+    view.SetStateSynchronization(NetworkView::kUnreliable);
+    view.SetObserved(AddComponentByName(view.GetGameObject(), "Animation"));
+    ASSERT_NE(view.GetObserved(), nullptr);
+    const auto send = [&](float weight, float time)
+    {
+        const BitStream message = StateMessage(id,
+                                               [&](NetworkStatePacker& packer)
+                                               {
+                                                   for (int i = 0; i < 2; ++i)
+                                                   {
+                                                       bool enabled = true;
+                                                       float w = i == 1 ? weight : 0.25f, t = i == 1 ? time : 2.0f;
+                                                       packer.SerializeBool(enabled);
+                                                       packer.SerializeFloat(w, -1.0f);
+                                                       packer.SerializeFloat(t, -1.0f);
+                                                   }
+                                               });
+        ASSERT_TRUE(owner.GetPeer()->Send(message, Priority::kHigh, Reliability::kReliableOrdered, 0,
+                                          owner.GetServerAddress(), false));
+    };
+    LogCapture log;
+    const float nan = std::nanf("");
+    for (const auto& [weight, time] : {std::pair{nan, 1.0f}, {0.5f, INFINITY}, {-INFINITY, nan}})
+        send(weight, time);
+    ASSERT_TRUE(Flush(owner, log));
+    EXPECT_EQ(states.reads, 0);
+    EXPECT_NE(log.Text().find("Received animation state for 'animated'"), std::string::npos);
+
+    // Fair values reach the states.
+    send(0.75f, 3.0f);
+    ASSERT_TRUE(peers.RunUntil([&] { return states.reads == 1; }));
+    ASSERT_EQ(states.read.size(), 2u);
+    EXPECT_EQ(states.read[1].weight, 0.75f);
+    EXPECT_EQ(states.read[1].time, 3.0f);
+    SetAnimationStateNetworkProvider(published);
 }
 
 TEST_F(NetworkHostileClientTest, AnInstantiationAtABrokenPlaceIsRefused)
@@ -803,7 +1075,7 @@ TEST_F(NetworkHostileClientTest, AnInstantiationAtABrokenPlaceIsRefused)
         CallServer(client, "__RPCNetworkInstantiate", parameters);
     }
     ASSERT_TRUE(Flush(client, log));
-    EXPECT_EQ(Count(log.Text(), "was refused"), 3);
+    EXPECT_EQ(Count(log.Text(), "was refused"), 1);
     EXPECT_TRUE(server.GetAllViews().empty());
     EXPECT_TRUE(server.GetRPCBuffer().empty());
     DestroyObjectHighLevel(&prefab);

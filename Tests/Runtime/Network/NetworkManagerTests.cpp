@@ -69,6 +69,29 @@ struct Stored
     }
 };
 
+// Reads the stored bytes natively (kind 0), swapped (1) or converting through the class's own
+// tree (2); false when the read found them corrupted.
+bool ReadAs(int kind, NetworkManager& manager, const Stored& stored)
+{
+    MemoryCacheReader source(stored.bytes);
+    if (kind == 0)
+    {
+        BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+        read.Init(source, 0, stored.bytes.size());
+        manager.TransferRead(read);
+        return !read.IsCorrupted();
+    }
+    if (kind == 1)
+    {
+        SwappedBinaryReadTransfer read(kNoTransferOptions, kMemDefault);
+        read.Init(source, 0, stored.bytes.size());
+        manager.TransferReadSwapped(read);
+        return !read.IsCorrupted();
+    }
+    const TypeTree tree = ObjectTransferTesting::BuildTree(manager, sizeof(NetworkManager));
+    return ObjectTransferTesting::ReadBytesConverting(manager, stored.bytes, tree);
+}
+
 TEST(NetworkManagerSettings, StoredFormNamesEveryField)
 {
     ScopedManager manager;
@@ -112,28 +135,7 @@ TEST(NetworkManagerSettings, EveryReadKeepsTheFirstOfEqualGUIDs)
         Stored stored;
         stored.swapped = kind == 1;
         stored.U32(1).F32(30.0f).U32(3).Entry(9, 100).Entry(9, 200).Entry(4, 300);
-        MemoryCacheReader source(stored.bytes);
-        bool corrupted = true;
-        if (kind == 0)
-        {
-            BinaryReadTransfer read(kNoTransferOptions, kMemDefault);
-            read.Init(source, 0, stored.bytes.size());
-            manager->TransferRead(read);
-            corrupted = read.IsCorrupted();
-        }
-        else if (kind == 1)
-        {
-            SwappedBinaryReadTransfer read(kNoTransferOptions, kMemDefault);
-            read.Init(source, 0, stored.bytes.size());
-            manager->TransferReadSwapped(read);
-            corrupted = read.IsCorrupted();
-        }
-        else
-        {
-            const TypeTree tree = ObjectTransferTesting::BuildTree(*manager, sizeof(NetworkManager));
-            corrupted = !ObjectTransferTesting::ReadBytesConverting(*manager, stored.bytes, tree);
-        }
-        ASSERT_FALSE(corrupted);
+        ASSERT_TRUE(ReadAs(kind, *manager, stored));
         manager->InitializeAfterLoad(0);
         EXPECT_EQ(manager->GetDebugLevel(), 1);
         EXPECT_EQ(manager->GetSendRate(), 30.0f);
@@ -145,6 +147,23 @@ TEST(NetworkManagerSettings, EveryReadKeepsTheFirstOfEqualGUIDs)
         ASSERT_EQ(manager->GetPrefabToAsset().size(), 2u);
         EXPECT_EQ(manager->GetPrefabToAsset().at(300).data[0], 4u);
         EXPECT_EQ(manager->GetPrefabToAsset().count(200), 0u);
+    }
+}
+
+// A count of prefab entries that the bytes after it cannot hold is refused by every read, and no
+// entry is made up from zeros.
+TEST(NetworkManagerSettings, AStoredCountOfEntriesPastTheEndIsRefused)
+{
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        ScopedManager manager;
+        Stored stored;
+        stored.swapped = kind == 1;
+        // Three entries announced, one and a half stored.
+        stored.U32(1).F32(30.0f).U32(3).Entry(9, 100).U32(4).U32(0).U32(0);
+        EXPECT_FALSE(ReadAs(kind, *manager, stored));
+        EXPECT_TRUE(manager->GetAssetToPrefab().empty());
     }
 }
 

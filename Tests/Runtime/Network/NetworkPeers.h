@@ -27,6 +27,7 @@ public:
         NetworkManager& server = Make();
         if (server.InitializeServer(8, 0, "127.0.0.1", password))
             m_Port = server.GetPeer()->GetBoundAddress().port;
+        m_Server = &server;
         return server;
     }
 
@@ -75,9 +76,12 @@ public:
         for (NetworkManager* manager : m_Managers)
             DestroySingleObject(manager);
         m_Managers.clear();
+        m_Server = nullptr;
     }
 
     uint16_t GetServerPort() const { return m_Port; }
+    // The last server AddServer made, or null.
+    NetworkManager* GetServer() const { return m_Server; }
 
 private:
     NetworkManager& Make()
@@ -90,5 +94,6 @@ private:
     }
 
     std::vector<NetworkManager*> m_Managers;
+    NetworkManager* m_Server = nullptr;
     uint16_t m_Port = 0;
 };
