@@ -1,9 +1,14 @@
 #include "Runtime/Core/Threads/Semaphore.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Sanitizers.h"
 
 #include <cerrno>
 #include <ctime>
+
+#if defined(MIREL_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 Semaphore::~Semaphore()
 {
@@ -52,7 +57,14 @@ bool Semaphore::WaitForSignal(double timeoutSeconds)
     for (;;)
     {
         if (sem_clockwait(&m_Semaphore, CLOCK_MONOTONIC, &deadline) == 0)
+        {
+#if defined(MIREL_THREAD_SANITIZER)
+            // The thread sanitizer knows sem_post but not this wait: the signal's ordering is
+            // made known to it by hand.
+            __tsan_acquire(&m_Semaphore);
+#endif
             return true;
+        }
         if (errno != EINTR)
             return false;
     }
