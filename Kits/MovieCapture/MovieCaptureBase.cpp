@@ -245,6 +245,12 @@ bool MovieCaptureBase::PrepareFilename()
         Warn(line);
         return false;
     }
+    // A pipe is written where it is: its reader made it under that name and waits on it.
+    if (outputType == 1)
+    {
+        filePath = path;
+        return true;
+    }
     // The path ends with the plain name; what comes before it is the folder.
     const std::string full = Utf8(path);
     const std::string plain = Utf8(name);
