@@ -245,12 +245,6 @@ bool MovieCaptureBase::PrepareFilename()
         Warn(line);
         return false;
     }
-    // A pipe is written where it is: its reader made it under that name and waits on it.
-    if (outputType == 1)
-    {
-        filePath = path;
-        return true;
-    }
     // The path ends with the plain name; what comes before it is the folder.
     const std::string full = Utf8(path);
     const std::string plain = Utf8(name);
@@ -260,7 +254,8 @@ bool MovieCaptureBase::PrepareFilename()
         std::error_code error;
         std::filesystem::create_directories(folder, error);
     }
-    filePath = Text(FreePath(folder, plain));
+    // A pipe is written where it is: its reader made it under that name and waits on it.
+    filePath = outputType == 1 ? path : Text(FreePath(folder, plain));
     return true;
 }
 
