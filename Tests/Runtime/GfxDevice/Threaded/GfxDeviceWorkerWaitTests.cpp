@@ -25,6 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr double kShortLimit = 0.05;
@@ -266,6 +271,47 @@ TEST_F(GfxDeviceWorkerWait, ALateAnswerIsReportedOnceAKindAndTakenAndDrawingGoes
     client->SetWireframe(true);
     client->FinishRendering();
     EXPECT_EQ(g_Device->CallsOf("SetWireframe").size(), 1u);
+}
+
+// A stop of the whole process longer than the give-up limit (a debugger, a suspend) stops the
+// worker too, and counts for no more than a slice of the wait: the worker answers after it and
+// is not given up.
+TEST_F(GfxDeviceWorkerWait, AStopOfTheWholeProcessDoesNotGiveAHealthyWorkerUp)
+{
+    constexpr double kGiveUp = 2.0;
+    GfxDeviceClient* client = StartClient(kGiveUp);
+    ASSERT_NE(client, nullptr);
+    g_Device->Stall();
+    LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t parent = getpid();
+    const pid_t stopper = fork();
+    ASSERT_GE(stopper, 0);
+    if (stopper == 0)
+    {
+        // Only calls safe in the child of a threaded process.
+        const timespec before{0, 100 * 1000 * 1000};
+        const timespec stopped{2, 500 * 1000 * 1000};
+        nanosleep(&before, nullptr);
+        kill(parent, SIGSTOP);
+        nanosleep(&stopped, nullptr);
+        kill(parent, SIGCONT);
+        _exit(0);
+    }
+    // The worker answers a moment after the process goes on, well after the wait's time ran out.
+    std::thread releaser([stopper] {
+        int status = 0;
+        waitpid(stopper, &status, 0);
+        std::this_thread::sleep_for(kSlowReadback);
+        g_Device->Release();
+    });
+    client->FinishRendering();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    releaser.join();
+    EXPECT_GE(seconds, 2.8) << "the stop came after the wait";
+    EXPECT_FALSE(client->GetWorker()->IsGivenUp());
+    EXPECT_EQ(log.Text().find("has not answered"), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("was stopped"), std::string::npos) << log.Text();
 }
 
 TEST_F(GfxDeviceWorkerWait, AWorkerStuckInTheDriverIsGivenUpWithoutHoldingTheCaller)
