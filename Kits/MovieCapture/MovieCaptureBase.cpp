@@ -254,7 +254,8 @@ bool MovieCaptureBase::PrepareFilename()
         std::error_code error;
         std::filesystem::create_directories(folder, error);
     }
-    filePath = Text(FreePath(folder, plain));
+    // A pipe is written where it is: its reader made it under that name and waits on it.
+    filePath = outputType == 1 ? path : Text(FreePath(folder, plain));
     return true;
 }
 

@@ -158,8 +158,9 @@ class MovieCaptureBase : public MirelEngine::MonoBehaviour
                                                Ref<System::String> path);
     // A plain file name: not empty, no path separator, no "..", no NUL.
     static bool IsPlainFileName(Ref<System::String> name);
-    // Sets `filePath` to a name in the output folder that no file has; false (a warning logged,
-    // `filePath` none) when the name is not a plain file name.
+    // Sets `filePath` to a name in the output folder that no file has (for a pipe, `outputType`
+    // 1, the name itself: the pipe its reader made); false (a warning logged, `filePath` none)
+    // when the name is not a plain file name.
     bool PrepareFilename();
 
     void UpdateFPS();

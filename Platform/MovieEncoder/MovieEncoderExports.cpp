@@ -122,20 +122,30 @@ std::FILE* CreateFile(const std::string& path)
 }
 
 // An existing pipe with a reader already on it; no reader gives no recorder rather than a wait.
-std::FILE* OpenPipe(const std::string& path)
+// It stays non-blocking: a reader that stops reading must not hold the render thread, and with
+// it the library's lock. -1 when there is none.
+int OpenPipe(const std::string& path)
 {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
-        return nullptr;
+        return -1;
     struct stat status{};
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (::fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode) || flags < 0 ||
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    if (::fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode))
     {
         ::close(descriptor);
-        return nullptr;
+        return -1;
     }
-    return StreamOf(descriptor);
+    return descriptor;
+}
+
+// The last recorder gone, the largest frame grabbed need not stay.
+void ReleaseFramesWhenIdle()
+{
+    for (const auto& recorder : g_Recorders)
+        if (recorder != nullptr)
+            return;
+    std::vector<uint8_t>().swap(g_Grab);
+    std::vector<uint8_t>().swap(g_Frame);
 }
 
 int32_t Create(const char16_t* path, int32_t width, int32_t height, int32_t frameRate, int32_t pixelFormat,
@@ -157,10 +167,21 @@ int32_t Create(const char16_t* path, int32_t width, int32_t height, int32_t fram
         ++handle;
     if (handle == kMaxRecorders)
         return -1;
-    std::FILE* output = pipe ? OpenPipe(file) : CreateFile(file);
-    if (output == nullptr)
-        return -1;
-    auto recorder = std::make_unique<MovieRecorder>(settings, output);
+    std::unique_ptr<MovieRecorder> recorder;
+    if (pipe)
+    {
+        const int descriptor = OpenPipe(file);
+        if (descriptor < 0)
+            return -1;
+        recorder = std::make_unique<MovieRecorder>(settings, descriptor);
+    }
+    else
+    {
+        std::FILE* output = CreateFile(file);
+        if (output == nullptr)
+            return -1;
+        recorder = std::make_unique<MovieRecorder>(settings, output);
+    }
     if (!recorder->Open())
     {
         recorder.reset();
@@ -283,6 +304,7 @@ MOVIE_EXPORT void Deinit()
     std::lock_guard<std::mutex> lock(g_Lock);
     for (auto& recorder : g_Recorders)
         recorder.reset();
+    ReleaseFramesWhenIdle();
 }
 
 MOVIE_EXPORT float GetPluginVersion()
@@ -410,6 +432,7 @@ MOVIE_EXPORT void FreeRecorder(int32_t handle)
     std::lock_guard<std::mutex> lock(g_Lock);
     if (Find(handle) != nullptr)
         g_Recorders[size_t(handle)].reset();
+    ReleaseFramesWhenIdle();
 }
 
 // The engine's render event: an id of the capture's base names the recorder whose next frame is

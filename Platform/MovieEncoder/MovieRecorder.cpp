@@ -4,7 +4,14 @@
 #include <theora/theoraenc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <cmath>
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace Mirel::MovieEncoder
 {
@@ -39,6 +46,27 @@ int CrOf(int r, int g, int b)
 uint32_t Align16(int32_t side)
 {
     return (static_cast<uint32_t>(side) + 15u) & ~15u;
+}
+
+// A write to a pipe whose reader is gone fails with EPIPE instead of ending the process: the
+// signal is held back for the write and taken if it came.
+ssize_t WriteToPipe(int pipe, const uint8_t* bytes, size_t size)
+{
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const ssize_t written = ::write(pipe, bytes, size);
+    const int error = errno;
+    if (written < 0 && error == EPIPE)
+    {
+        const timespec none{0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return written;
 }
 } // namespace
 
@@ -81,6 +109,10 @@ MovieRecorder::MovieRecorder(const RecorderSettings& settings, std::FILE* output
 {
 }
 
+MovieRecorder::MovieRecorder(const RecorderSettings& settings, int pipe) : m_Settings(settings), m_Pipe(pipe)
+{
+}
+
 MovieRecorder::~MovieRecorder()
 {
     Stop();
@@ -89,7 +121,7 @@ MovieRecorder::~MovieRecorder()
 
 bool MovieRecorder::Open()
 {
-    if (m_Output == nullptr || !AreValidSettings(m_Settings))
+    if ((m_Output == nullptr && m_Pipe < 0) || !AreValidSettings(m_Settings))
         return false;
     m_Encoder = new Encoder();
     th_info& info = m_Encoder->info;
@@ -132,7 +164,7 @@ bool MovieRecorder::Open()
     m_Luma.assign(size_t{info.frame_width} * info.frame_height, 16);
     m_Cb.assign(size_t{info.frame_width / 2} * (info.frame_height / 2), 128);
     m_Cr.assign(m_Cb.size(), 128);
-    return std::fflush(m_Output) == 0;
+    return m_Pipe >= 0 ? DrainPipe() : std::fflush(m_Output) == 0;
 }
 
 double MovieRecorder::RunningSeconds(Clock::time_point now) const
@@ -249,10 +281,38 @@ bool MovieRecorder::WritePages(bool flush)
     ogg_page page;
     while ((flush ? ogg_stream_flush(&m_Encoder->stream, &page) : ogg_stream_pageout(&m_Encoder->stream, &page)) > 0)
     {
-        if (std::fwrite(page.header, 1, size_t(page.header_len), m_Output) != size_t(page.header_len) ||
-            std::fwrite(page.body, 1, size_t(page.body_len), m_Output) != size_t(page.body_len))
+        if (!Emit(page.header, size_t(page.header_len)) || !Emit(page.body, size_t(page.body_len)))
             return false;
     }
+    return true;
+}
+
+bool MovieRecorder::Emit(const void* bytes, size_t size)
+{
+    if (m_Pipe < 0)
+        return std::fwrite(bytes, 1, size, m_Output) == size;
+    const uint8_t* first = static_cast<const uint8_t*>(bytes);
+    m_Pending.insert(m_Pending.end(), first, first + size);
+    return true;
+}
+
+bool MovieRecorder::DrainPipe()
+{
+    while (IsPipeBackedUp())
+    {
+        const ssize_t written =
+            WriteToPipe(m_Pipe, m_Pending.data() + m_PendingStart, m_Pending.size() - m_PendingStart);
+        if (written > 0)
+            m_PendingStart += size_t(written);
+        else if (written < 0 && errno == EINTR)
+            continue;
+        else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        else
+            return false;
+    }
+    m_Pending.clear();
+    m_PendingStart = 0;
     return true;
 }
 
@@ -292,7 +352,18 @@ bool MovieRecorder::EncodeFrame(const void* pixels, Clock::time_point now)
         }
     }
     ++m_NextSlot;
-    if (m_Failed || (m_HasHeld && !SubmitHeld(false)))
+    if (m_Pipe >= 0 && !m_Failed)
+    {
+        if (!DrainPipe())
+            m_Failed = true;
+        else if (IsPipeBackedUp())
+        {
+            // The reader is behind: this frame is left out whole.
+            ++m_DroppedEncoderFrames;
+            return false;
+        }
+    }
+    if (m_Failed || (m_HasHeld && !SubmitHeld(false)) || (m_Pipe >= 0 && !DrainPipe()))
     {
         // The output or the encoder gave up: the frame is counted, not written.
         m_Failed = true;
@@ -313,6 +384,21 @@ void MovieRecorder::Stop()
     m_Running = false;
     if (m_Encoder != nullptr && m_Encoder->context != nullptr && m_HasHeld && !m_Failed)
         SubmitHeld(true);
+    if (m_Pipe >= 0)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds(kPipeFinishMilliseconds);
+        while (!m_Failed && DrainPipe() && IsPipeBackedUp())
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            pollfd ready{m_Pipe, POLLOUT, 0};
+            if (left <= 0 || ::poll(&ready, 1, int(left)) == 0)
+                break;
+        }
+        ::close(m_Pipe);
+        m_Pipe = -1;
+        m_Pending.clear();
+        m_PendingStart = 0;
+    }
     if (m_Output != nullptr)
     {
         std::fclose(m_Output);

@@ -9,7 +9,10 @@
 // frames are converted to video-range BT.601 YCbCr 4:2:0 and encoded at once, on the caller's
 // thread, so a frame's memory is free again when EncodeFrame returns. One frame is held back until
 // the next arrives (or the recording ends), because the last packet of a stream must say that it
-// is the last. Not thread-safe: the library's table serialises the calls.
+// is the last. A pipe is written without blocking: what its reader has not taken yet waits in the
+// recorder, and while anything waits a new frame is dropped whole (counted with the encoder's
+// drops) before it reaches the encoder, so the reader still gets one decodable stream. Not
+// thread-safe: the library's table serialises the calls.
 namespace Mirel::MovieEncoder
 {
 // How the caller's 32-bit pixels are laid out.
@@ -46,6 +49,8 @@ public:
 
     // Takes the open output; writes nothing until Open.
     MovieRecorder(const RecorderSettings& settings, std::FILE* output);
+    // Takes the open pipe, set not to block.
+    MovieRecorder(const RecorderSettings& settings, int pipe);
     ~MovieRecorder();
     MovieRecorder(const MovieRecorder&) = delete;
     MovieRecorder& operator=(const MovieRecorder&) = delete;
@@ -56,8 +61,10 @@ public:
     // Recording runs (again after a pause). Nothing once stopped.
     void Start(Clock::time_point now);
     void Pause(Clock::time_point now);
-    // The held frame goes out as the last, the output is flushed and closed. Once.
+    // The held frame goes out as the last, the output is flushed and closed. Once. A pipe's reader
+    // gets kPipeFinishMilliseconds to take what still waits; the rest is left out.
     void Stop();
+    static constexpr int kPipeFinishMilliseconds = 1000;
 
     // Running, and (in real time) the next frame's moment has come.
     bool IsNewFrameDue(Clock::time_point now) const;
@@ -78,9 +85,17 @@ private:
     void ConvertFrame(const uint8_t* pixels);
     bool SubmitHeld(bool last);
     bool WritePages(bool flush);
+    bool Emit(const void* bytes, size_t size);
+    // Hands on what waits for the pipe as far as it takes it; false when the pipe broke.
+    bool DrainPipe();
+    bool IsPipeBackedUp() const { return m_PendingStart < m_Pending.size(); }
 
     RecorderSettings m_Settings;
     std::FILE* m_Output = nullptr;
+    int m_Pipe = -1;
+    // The pipe's bytes its reader has not taken, from m_PendingStart on.
+    std::vector<uint8_t> m_Pending;
+    size_t m_PendingStart = 0;
     Encoder* m_Encoder = nullptr;
     std::vector<uint8_t> m_Luma;
     std::vector<uint8_t> m_Cb;

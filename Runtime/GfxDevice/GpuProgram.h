@@ -42,6 +42,12 @@ public:
     ShaderChannelBindings& CreateChannels();
     GpuProgramParameters* GetParameters() const { return m_Parameters.get(); }
     ShaderChannelBindings* GetChannels() const { return m_Channels.get(); }
+    // Trades what both hold; the objects themselves stay where they are.
+    void Swap(GpuProgramOutput& other)
+    {
+        m_Parameters.swap(other.m_Parameters);
+        m_Channels.swap(other.m_Channels);
+    }
 
 private:
     std::unique_ptr<GpuProgramParameters> m_Parameters;

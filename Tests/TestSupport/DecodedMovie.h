@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test
@@ -27,14 +28,13 @@ struct DecodedMovie
     std::vector<std::vector<uint8_t>> pictures;
 };
 
-inline DecodedMovie DecodeMovieFile(const std::filesystem::path& path)
+// A recording's bytes as they came (from a file or a pipe).
+inline DecodedMovie DecodeMovieBytes(std::vector<uint8_t> recorded)
 {
     // Beyond any side the recorder takes.
     constexpr uint32_t kMaxDimension = 8192;
     DecodedMovie movie;
-    std::ifstream in(path, std::ios::binary);
-    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                        std::istreambuf_iterator<char>());
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(recorded));
     Mirel::Media::TheoraMovieReader reader;
     if (!reader.Open(bytes, kMaxDimension, movie.error))
         return movie;
@@ -50,6 +50,12 @@ inline DecodedMovie DecodeMovieFile(const std::filesystem::path& path)
         reader.ConvertToBGRA(movie.pictures.back().data(), rowBytes);
     }
     return movie;
+}
+
+inline DecodedMovie DecodeMovieFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return DecodeMovieBytes(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 } // namespace test

@@ -54,6 +54,7 @@ void InterThreadStream::Create(Mode mode, uint32_t size)
     m_Reader.position = m_Reader.limit = m_Reader.base = 0;
     m_Writer.position = m_Writer.base = 0;
     m_Writer.limit = size;
+    m_Writer.buffer = m_Shared.buffer;
     if (mode == kModeThreaded)
     {
         m_Shared.writerSemaphore = NewSemaphore();
@@ -73,12 +74,15 @@ void InterThreadStream::CreateReadOnly(const void* data, uint32_t size)
     m_Reader.position = m_Reader.base = 0;
     m_Reader.limit = size;
     m_Writer.position = m_Writer.limit = m_Writer.base = 0;
+    m_Writer.buffer = m_Shared.buffer;
 }
 
 void InterThreadStream::Destroy()
 {
     if (m_Shared.mode != kModeReadOnly && m_Shared.buffer != nullptr)
         MIREL_FREE(kMemUtility, m_Shared.buffer);
+    if (m_Writer.dropBuffer != nullptr)
+        MIREL_FREE(kMemUtility, m_Writer.dropBuffer);
     if (m_Shared.mode == kModeThreaded)
     {
         DeleteSemaphore(m_Shared.writerSemaphore);
@@ -116,6 +120,8 @@ void InterThreadStream::Wake(std::atomic<int32_t>& sleeping, Semaphore* semaphor
 // exchange). Standalone fences would add nothing, and the thread sanitizer cannot follow them.
 void InterThreadStream::WriteSubmitData()
 {
+    if (m_Writer.dropBuffer != nullptr)
+        return;
     m_WriterPublished.value.store(m_Writer.base + m_Writer.position);
     Wake(m_Sleeping.readerSleeping, m_Shared.readerSemaphore);
 }
@@ -148,6 +154,7 @@ bool InterThreadStream::HandleWriteOverflow(uint32_t& position, uint32_t& end)
                                                                  kMemUtility, kAllocateOptionNone, __FILE__, __LINE__));
         m_Shared.size = grownSize;
         m_Writer.limit = grownSize;
+        m_Writer.buffer = m_Shared.buffer;
         return true;
     }
 
@@ -160,7 +167,7 @@ bool InterThreadStream::HandleWriteOverflow(uint32_t& position, uint32_t& end)
 
     if (m_Writer.readerGone)
     {
-        // Nobody reads the ring any more: start over at its beginning, over what was written.
+        // Nobody reads what is written any more: start over at the drop buffer's beginning.
         end -= position;
         position = 0;
         m_Writer.position = 0;
@@ -185,7 +192,14 @@ bool InterThreadStream::HandleWriteOverflow(uint32_t& position, uint32_t& end)
             ++spins;
         else
         {
-            SleepWriter(readerPublished);
+            if (!SleepWriter(readerPublished))
+            {
+                // Given up: the item goes to the start of the drop buffer.
+                end -= position;
+                position = 0;
+                m_Writer.position = 0;
+                return true;
+            }
             spins = 0;
         }
         readerPublished = m_ReaderPublished.value.load();
@@ -235,7 +249,20 @@ bool InterThreadStream::HandleReadOverflow(uint32_t& position, uint32_t& end)
     return true;
 }
 
-void InterThreadStream::SleepWriter(uint32_t readerPublishedSeen)
+void InterThreadStream::AbandonReader()
+{
+    if (m_Writer.readerGone)
+        return;
+    m_Writer.readerGone = true;
+    if (m_Shared.mode != kModeThreaded || m_Shared.size == 0)
+        return;
+    m_Writer.dropBuffer = static_cast<uint8_t*>(MIREL_MALLOC_ALIGNED(kMemUtility, m_Shared.size, kBufferAlignment));
+    m_Writer.buffer = m_Writer.dropBuffer;
+    m_Writer.position = 0;
+    m_Writer.limit = m_Shared.size;
+}
+
+bool InterThreadStream::SleepWriter(uint32_t readerPublishedSeen)
 {
     // Raise the flag before the last look: a release after this point either shows in the look
     // (and the writer wakes itself) or finds the flag raised and signals.
@@ -247,10 +274,17 @@ void InterThreadStream::SleepWriter(uint32_t readerPublishedSeen)
     if (m_Writer.waitHook != nullptr)
         m_Writer.waitHook(true);
     const auto start = std::chrono::steady_clock::now();
-    m_Shared.writerSemaphore->WaitForSignal();
+    bool woken = true;
+    if (m_Writer.sleepHook != nullptr)
+        woken = m_Writer.sleepHook(*m_Shared.writerSemaphore);
+    else
+        m_Shared.writerSemaphore->WaitForSignal();
     m_Writer.waitSeconds += float(SecondsSince(start));
     if (m_Writer.waitHook != nullptr)
         m_Writer.waitHook(false);
+    if (!woken)
+        AbandonReader();
+    return woken;
 }
 
 void InterThreadStream::SleepReader(uint32_t writerPublishedSeen)

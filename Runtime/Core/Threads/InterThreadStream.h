@@ -44,6 +44,9 @@ public:
     using WaitHook = void (*)(bool sleeping);
     // Called while the reader spins; true starts the spin count over.
     using PollHook = bool (*)();
+    // The writer's wait for room, in place of an unlimited wait on its semaphore: false gives the
+    // reader up (AbandonReader) and the write goes on.
+    using SleepHook = bool (*)(Semaphore& semaphore);
 
     InterThreadStream() = default;
     ~InterThreadStream() { Destroy(); }
@@ -66,6 +69,7 @@ public:
     void SetReaderWaitHook(WaitHook hook) { m_Reader.waitHook = hook; }
     void SetWriterWaitHook(WaitHook hook) { m_Writer.waitHook = hook; }
     void SetReaderPollHook(PollHook hook) { m_Reader.pollHook = hook; }
+    void SetWriterSleepHook(SleepHook hook) { m_Writer.sleepHook = hook; }
 
     // Total time each side has slept; each side reads its own.
     double GetReaderWaitSeconds() const { return m_Reader.waitSeconds; }
@@ -90,14 +94,15 @@ public:
         if (end > m_Writer.limit && !HandleWriteOverflow(position, end))
             return nullptr;
         m_Writer.position = end;
-        return m_Shared.buffer + position;
+        return m_Writer.buffer + position;
     }
 
     // Makes everything written so far readable and wakes the reader.
     void WriteSubmitData();
-    // The reader has stopped for good (its thread has ended): from now on the writer never waits
-    // for room, and what it writes is dropped. Writer thread only.
-    void AbandonReader() { m_Writer.readerGone = true; }
+    // The reader has stopped for good: from now on the writer never waits for room and publishes
+    // nothing, and what it writes is dropped. Threaded, it writes into a buffer of its own, since
+    // a reader that has not ended (stuck in a command) may still read the ring. Writer thread only.
+    void AbandonReader();
     bool IsReaderAbandoned() const { return m_Writer.readerGone; }
     void WriteStreamingData(const void* source, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
@@ -144,7 +149,8 @@ private:
 
     uint32_t ComputeWriteLimit(uint32_t readerPublished) const;
     uint32_t ComputeReadLimit(uint32_t writerPublished) const;
-    void SleepWriter(uint32_t readerPublishedSeen);
+    // False when the sleep hook gave the reader up.
+    bool SleepWriter(uint32_t readerPublishedSeen);
     void SleepReader(uint32_t writerPublishedSeen);
     static void Wake(std::atomic<int32_t>& sleeping, Semaphore* semaphore);
 
@@ -183,6 +189,10 @@ private:
         double waitSeconds = 0.0;
         WaitHook waitHook = nullptr;
         PollHook pollHook = nullptr;
+        // Writer only: where it writes (the ring, or the drop buffer once the reader is given up).
+        uint8_t* buffer = nullptr;
+        SleepHook sleepHook = nullptr;
+        uint8_t* dropBuffer = nullptr;
         // Writer only: set by AbandonReader.
         bool readerGone = false;
     };

@@ -1,9 +1,14 @@
 #include "Runtime/Core/Threads/Semaphore.h"
 
 #include "Runtime/Core/Diagnostics/Assert.h"
+#include "Runtime/Core/Diagnostics/Sanitizers.h"
 
 #include <cerrno>
 #include <ctime>
+
+#if defined(MIREL_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 Semaphore::~Semaphore()
 {
@@ -40,18 +45,26 @@ void Semaphore::WaitForSignal()
 bool Semaphore::WaitForSignal(double timeoutSeconds)
 {
     MIREL_ASSERT(m_Created);
-    // The deadline is on the wall clock (all sem_timedwait takes); a clock step only lengthens or
-    // shortens this one wait.
+    // The deadline is on the monotonic clock: a step of the wall clock (a time sync, the date
+    // set by hand) neither ends the wait early nor stretches it.
+    constexpr double kLongestSeconds = 1e9;
+    const double seconds = timeoutSeconds > 0 ? (timeoutSeconds < kLongestSeconds ? timeoutSeconds : kLongestSeconds) : 0;
     timespec deadline;
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    const long long nanoseconds =
-        (long long)deadline.tv_nsec + (long long)(timeoutSeconds > 0 ? timeoutSeconds * 1e9 : 0);
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const long long nanoseconds = (long long)deadline.tv_nsec + (long long)(seconds * 1e9);
     deadline.tv_sec += time_t(nanoseconds / 1000000000);
     deadline.tv_nsec = long(nanoseconds % 1000000000);
     for (;;)
     {
-        if (sem_timedwait(&m_Semaphore, &deadline) == 0)
+        if (sem_clockwait(&m_Semaphore, CLOCK_MONOTONIC, &deadline) == 0)
+        {
+#if defined(MIREL_THREAD_SANITIZER)
+            // The thread sanitizer knows sem_post but not this wait: the signal's ordering is
+            // made known to it by hand.
+            __tsan_acquire(&m_Semaphore);
+#endif
             return true;
+        }
         if (errno != EINTR)
             return false;
     }

@@ -18,7 +18,8 @@ public:
     void Destroy();
     // Blocks until a signal is consumed.
     void WaitForSignal();
-    // As WaitForSignal, but gives up after about timeoutSeconds: false when no signal came.
+    // As WaitForSignal, but gives up after about timeoutSeconds, measured on the monotonic clock:
+    // false when no signal came.
     bool WaitForSignal(double timeoutSeconds);
     // Wakes one waiter, or lets the next wait pass at once.
     void Signal();

@@ -15,8 +15,25 @@ namespace
 constexpr uint32_t kRingSize = 0x800000;
 constexpr int32_t kMaxDisplayListDepth = 4;
 
-// The ring the calling thread writes, for the stream's writer hook (a plain function).
+// The ring the calling thread writes and the worker that reads it, for the stream's writer hooks
+// (plain functions).
 thread_local InterThreadStream* t_WritingStream = nullptr;
+thread_local GfxDeviceWorker* t_WritingWorker = nullptr;
+
+// A worker that never comes back from the driver would hold the writer of a full ring for ever:
+// the wait has the worker's limits, and a given-up one drops what follows.
+bool WaitForRingRoom(Semaphore& semaphore)
+{
+    if (t_WritingWorker == nullptr || !t_WritingWorker->IsThreaded())
+    {
+        semaphore.WaitForSignal();
+        return true;
+    }
+    return t_WritingWorker->WaitForRingRoom(semaphore);
+}
+
+// How long the shut-down waits for a given-up worker's thread to end before leaving it running.
+constexpr double kGivenUpExitSeconds = 1.0;
 
 // Before the writer sleeps on a full ring it publishes what it has written: small commands ride
 // along unpublished, and a ring full of them would leave the worker waiting for bytes it cannot
@@ -36,7 +53,8 @@ void SubmitBeforeSleeping(bool sleeping)
 } // namespace
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t flags)
-    : GfxDevice(0), m_Flags(flags), m_Threaded(threaded), m_Serialising(threaded)
+    : GfxDevice(0), m_Flags(flags), m_Threaded(threaded), m_Serialising(threaded),
+      m_Reply(MIREL_NEW(ReplyArea, kMemGfxThread))
 {
     CreateStreams();
     m_World.SetIdentity();
@@ -56,9 +74,22 @@ GfxDeviceClient::~GfxDeviceClient()
     ReleaseSharedResources();
     if (m_Threaded && m_Backend != nullptr && m_Worker != nullptr && m_Worker->IsThreaded())
     {
-        Command(kGfxCmd_Quit);
-        Submit();
-        WaitForReply("Quit");
+        if (!m_Worker->IsGivenUp())
+        {
+            Command(kGfxCmd_Quit);
+            Submit();
+            WaitForReply("Quit");
+        }
+        // A given-up worker may never come back from the driver. Its thread is waited for a
+        // moment; if it still runs, it keeps the worker, the ring and the reply area, which it
+        // may still touch, and the process ends around it.
+        if (m_Worker->IsGivenUp() && !m_Worker->WaitForThreadExit(kGivenUpExitSeconds))
+        {
+            MIREL_LOG_ERROR("The render worker did not end; it is left running");
+            m_Worker = nullptr;
+            m_Stream = nullptr;
+            m_Reply = nullptr;
+        }
     }
     // The worker's destructor joins its thread and destroys the backend.
     if (m_Worker != nullptr)
@@ -68,6 +99,9 @@ GfxDeviceClient::~GfxDeviceClient()
     if (m_Stream != nullptr)
         MIREL_DELETE(m_Stream, kMemGfxThread);
     m_Stream = nullptr;
+    if (m_Reply != nullptr)
+        MIREL_DELETE(m_Reply, kMemGfxThread);
+    m_Reply = nullptr;
     DestroyResourceProxies();
 }
 
@@ -78,6 +112,7 @@ void GfxDeviceClient::CreateStreams()
     m_Stream = MIREL_NEW(InterThreadStream, kMemGfxThread);
     m_Stream->Create(InterThreadStream::kModeThreaded, kRingSize);
     m_Stream->SetWriterWaitHook(&SubmitBeforeSleeping);
+    m_Stream->SetWriterSleepHook(&WaitForRingRoom);
 }
 
 void GfxDeviceClient::SetBackendDevice(GfxDevice* backend)
@@ -108,6 +143,7 @@ void GfxDeviceClient::Command(uint32_t id)
         m_CurrentRecorder->invalid = true;
     ++m_CommandCount;
     t_WritingStream = m_Stream;
+    t_WritingWorker = m_Worker;
     Write<uint32_t>(*m_Stream, id);
 }
 
@@ -136,20 +172,21 @@ bool GfxDeviceClient::WaitForReply(const char* what)
         return true;
     if (m_Worker->WaitForReply(what))
         return true;
-    // The worker still holds the command, and with it addresses of the caller's. It is stopped
-    // after it; a worker that answered just too late is waiting for more, and reads the Quit.
+    LoseWorker();
+    return false;
+}
+
+void GfxDeviceClient::LoseWorker()
+{
+    if (m_WorkerLost || m_Worker == nullptr || !m_Worker->IsGivenUp())
+        return;
     m_WorkerLost = true;
-    {
-        const LiveRingScope live(*this);
-        Command(kGfxCmd_Quit);
-        Submit();
-    }
-    m_Worker->StopAfterCurrentCommand();
+    // No Quit and no join: the worker may never come back to read one. It reads nothing more
+    // once it does, and the ring stays as it left it.
     m_Stream->AbandonReader();
     if (m_RecordingDepth > 0 && m_Recorders[0].stream != nullptr)
         m_Recorders[0].stream->AbandonReader();
     MIREL_LOG_ERROR("The render worker was stopped; nothing more is drawn");
-    return false;
 }
 
 void GfxDeviceClient::WriteBulkData(const void* data, uint32_t size, bool byPointer)
@@ -400,22 +437,22 @@ std::pair<int32_t, int32_t> GfxDeviceClient::CreateSparseTexture(TextureId textu
     if (!m_Serialising)
         return m_Backend != nullptr ? m_Backend->CreateSparseTexture(texture, width, height, format, mipCount)
                                     : GfxDevice::CreateSparseTexture(texture, width, height, format, mipCount);
-    m_ReplyTileSize[0] = 1;
-    m_ReplyTileSize[1] = 1;
+    m_Reply->tileSize[0] = 1;
+    m_Reply->tileSize[1] = 1;
     // The sixth word is reserved (0).
     struct
     {
         uint32_t words[6];
         uint64_t result;
     } record{{uint32_t(texture), uint32_t(width), uint32_t(height), uint32_t(format), uint32_t(mipCount), 0},
-             uint64_t(reinterpret_cast<uintptr_t>(m_ReplyTileSize))};
+             uint64_t(reinterpret_cast<uintptr_t>(m_Reply->tileSize))};
     const LiveRingScope live(*this);
     Command(kGfxCmd_QueryTextureUpload);
     Write8(*m_Stream, record);
     Submit();
     if (!WaitForReply("QueryTextureUpload"))
         return {1, 1};
-    return {int32_t(m_ReplyTileSize[0]), int32_t(m_ReplyTileSize[1])};
+    return {int32_t(m_Reply->tileSize[0]), int32_t(m_Reply->tileSize[1])};
 }
 
 void GfxDeviceClient::UploadSparseTextureTile(TextureId texture, int32_t tileX, int32_t tileY, int32_t mip,
@@ -481,7 +518,10 @@ void GfxDeviceClient::BeginFrame()
     {
         // One frame of look-ahead: the previous frame must have been presented.
         if (m_PresentPending && m_Worker != nullptr && m_Worker->IsThreaded())
+        {
             m_Worker->WaitForPresent();
+            LoseWorker();
+        }
         m_PresentPending = false;
         Command(kGfxCmd_BeginFrame);
     }
@@ -514,7 +554,8 @@ bool GfxDeviceClient::HandleInvalidState()
     if (frameOpen)
         EndFrame();
     AcquireContextOwnership();
-    const bool recovered = m_Backend->HandleInvalidState();
+    // Not with the context still held by a given-up worker.
+    const bool recovered = !m_Serialising && m_Backend->HandleInvalidState();
     ReleaseContextOwnership();
     if (frameOpen && recovered)
         BeginFrame();
@@ -559,7 +600,10 @@ void GfxDeviceClient::WaitOnCPUFence(int32_t fence)
     if (int32_t(uint32_t(fence) - m_FenceCount) < 1)
     {
         if (m_Worker != nullptr)
+        {
             m_Worker->WaitForCPUFence(fence);
+            LoseWorker();
+        }
     }
     else
         MIREL_LOG_ERROR("CPU fence is invalid or very old!");
@@ -577,7 +621,12 @@ void GfxDeviceClient::AcquireContextOwnership()
     const LiveRingScope live(*this);
     Command(kGfxCmd_AcquireThreadOwnership);
     Submit();
-    WaitForReply("AcquireThreadOwnership");
+    // A given-up worker may still hold the context.
+    if (!WaitForReply("AcquireThreadOwnership"))
+    {
+        --m_OwnershipCount;
+        return;
+    }
     m_Backend->AcquireContextOwnership();
     SetRealGfxDeviceThreadOwner();
     m_Serialising = false;
@@ -619,18 +668,29 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t left, int32_t bottom, int32_t wi
 {
     if (!m_Serialising)
         return m_Backend != nullptr && m_Backend->CaptureScreenshot(left, bottom, width, height, rgba32);
-    m_ReplyResult = 0;
+    if (m_WorkerLost)
+        return false;
+    // The pixels land in the reply area first (see ReplyArea).
+    const size_t size = rgba32 != nullptr && width > 0 && height > 0 ? size_t(width) * size_t(height) * 4 : 0;
+    m_Reply->result = 0;
+    m_Reply->bytes.assign(size, 0);
+    uint8_t* destination = size != 0 ? m_Reply->bytes.data() : rgba32;
     struct
     {
         int32_t left, bottom, width, height;
         uint64_t destination, result;
-    } record{left, bottom, width, height, uint64_t(reinterpret_cast<uintptr_t>(rgba32)),
-             uint64_t(reinterpret_cast<uintptr_t>(&m_ReplyResult))};
+    } record{left, bottom, width, height, uint64_t(reinterpret_cast<uintptr_t>(destination)),
+             uint64_t(reinterpret_cast<uintptr_t>(&m_Reply->result))};
     const LiveRingScope live(*this);
     Command(kGfxCmd_CaptureScreenshot);
     Write8(*m_Stream, record);
     Submit();
-    return WaitForReply("CaptureScreenshot") && m_ReplyResult != 0;
+    if (!WaitForReply("CaptureScreenshot") || m_Reply->result == 0)
+        return false;
+    if (size != 0)
+        std::memcpy(rgba32, m_Reply->bytes.data(), size);
+    std::vector<uint8_t>().swap(m_Reply->bytes);
+    return true;
 }
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
@@ -638,19 +698,13 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t left, int32_t
 {
     if (!m_Serialising)
         return m_Backend != nullptr && m_Backend->ReadbackImage(image, left, bottom, width, height, destX, destY);
-    m_ReplyResult = 0;
-    struct
-    {
-        uint64_t image;
-        int32_t left, bottom, width, height, destX, destY;
-        uint64_t result;
-    } record{uint64_t(reinterpret_cast<uintptr_t>(&image)), left, bottom, width, height, destX, destY,
-             uint64_t(reinterpret_cast<uintptr_t>(&m_ReplyResult))};
-    const LiveRingScope live(*this);
-    Command(kGfxCmd_ReadbackImage);
-    Write8(*m_Stream, record);
-    Submit();
-    return WaitForReply("ReadbackImage") && m_ReplyResult != 0;
+    // Performed here with the device borrowed, after everything written before: the worker
+    // never writes into the caller's image, which a given-up wait would outlive.
+    AcquireContextOwnership();
+    const bool ok = !m_Serialising && m_Backend != nullptr &&
+                    m_Backend->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    ReleaseContextOwnership();
+    return ok;
 }
 
 void GfxDeviceClient::SetActiveContext(void* context)

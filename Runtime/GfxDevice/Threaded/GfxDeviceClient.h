@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClientStates.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 class GfxDeviceWorker;
 class InterThreadStream;
@@ -297,10 +300,12 @@ private:
     void CreateStreams();
     void Command(uint32_t id);
     void Submit();
-    // False when the worker did not answer in time: it has then been stopped after the command
-    // in flight (so that nothing it writes outlives the caller's frame) and rendering has ended;
-    // the ring drops what is written from then on. False at once after that.
+    // A late answer is waited for and taken (the worker reports a slow one). False when the
+    // worker was given up (stuck in the driver): the ring then drops what is written, nothing
+    // more is drawn, and every later wait is false at once.
     bool WaitForReply(const char* what);
+    // Takes the worker's give-up: from now on nothing reaches the ring it may still hold.
+    void LoseWorker();
     // While a display list is recorded, commands whose answer the caller waits for, and those
     // that must run once whatever replays follow, go into the live ring for the scope's life: a
     // recorded one would be answered only at a replay.
@@ -338,13 +343,25 @@ private:
     bool m_Wireframe = false;
     bool m_ScissorEnabled = false;
     int32_t m_OwnershipCount = 0;
-    // The worker stopped after a reply it did not give in time (WaitForReply).
+    // The worker was given up (WaitForReply).
     bool m_WorkerLost = false;
-    // Where the worker writes the answers of the synchronous calls: the client's, not the
-    // caller's stack, which a late answer would outlive.
-    uint8_t m_ReplyResult = 0;
-    GpuProgram* m_ReplyProgram = nullptr;
-    uint32_t m_ReplyTileSize[2] = {1, 1};
+    // Where the worker writes the answers of the synchronous calls and what it reads and fills
+    // for them: the client's, not the caller's, which the caller may free once a given-up call
+    // returned. The caller's values go in before the command and come back after the answer.
+    // An allocation of its own, so that it can stay with a worker that never comes back.
+    struct ReplyArea
+    {
+        uint8_t result = 0;
+        GpuProgram* program = nullptr;
+        uint32_t tileSize[2] = {1, 1};
+        std::vector<uint8_t> bytes;
+        std::string source;
+        GpuProgramOutput output;
+        ComputeKernelResources kernel;
+        std::vector<ComputeConstantBufferParam> constantBuffers;
+        std::vector<ComputeUniformParam> uniforms;
+    };
+    ReplyArea* m_Reply;
     // Unsigned so that they wrap as the worker's counters do.
     uint32_t m_FenceCount = 0;
     uint32_t m_PresentCount = 0;

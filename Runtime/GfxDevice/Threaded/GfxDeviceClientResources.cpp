@@ -482,13 +482,19 @@ void GfxDeviceClient::GetComputeBufferData(int32_t buffer, void* destination, si
         MIREL_FORWARD(GetComputeBufferData(buffer, destination, size));
         return;
     }
+    if (m_WorkerLost)
+        return;
+    // The bytes land in the reply area first (see ReplyArea).
+    m_Reply->bytes.assign(destination != nullptr ? size : 0, 0);
     const LiveRingScope live(*this);
     Command(kGfxCmd_GetComputeBufferData);
     Write<int32_t>(*m_Stream, buffer);
     Write8<uint64_t>(*m_Stream, uint64_t(size));
-    WriteAddress(*m_Stream, destination);
+    WriteAddress(*m_Stream, destination != nullptr ? static_cast<void*>(m_Reply->bytes.data()) : nullptr);
     Submit();
-    WaitForReply("GetComputeBufferData");
+    if (WaitForReply("GetComputeBufferData") && destination != nullptr && size != 0)
+        std::memcpy(destination, m_Reply->bytes.data(), size);
+    std::vector<uint8_t>().swap(m_Reply->bytes);
 }
 
 void GfxDeviceClient::CopyComputeBufferCount(int32_t source, int32_t destination, uint32_t offset)
@@ -592,14 +598,34 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgram* program, Co
                                                      updateOnly));
         return;
     }
-    // The tables are the caller's, filled by the worker before it replies.
-    const ResolveComputeRecord record{Address(program),  Address(kernel),      Address(constantBuffers),
-                                      Address(uniforms), updateOnly ? 1u : 0u, 0};
+    if (m_WorkerLost)
+        return;
+    // The worker fills the caller's tables in the reply area, traded there and back (see
+    // ReplyArea).
+    if (kernel != nullptr)
+        std::swap(m_Reply->kernel, *kernel);
+    if (constantBuffers != nullptr)
+        m_Reply->constantBuffers.swap(*constantBuffers);
+    if (uniforms != nullptr)
+        m_Reply->uniforms.swap(*uniforms);
+    const ResolveComputeRecord record{Address(program),
+                                      Address(kernel != nullptr ? &m_Reply->kernel : nullptr),
+                                      Address(constantBuffers != nullptr ? &m_Reply->constantBuffers : nullptr),
+                                      Address(uniforms != nullptr ? &m_Reply->uniforms : nullptr),
+                                      updateOnly ? 1u : 0u,
+                                      0};
     const LiveRingScope live(*this);
     Command(kGfxCmd_ResolveComputeProgramResources);
     Write8(*m_Stream, record);
     Submit();
-    WaitForReply("ResolveComputeProgramResources");
+    if (!WaitForReply("ResolveComputeProgramResources"))
+        return;
+    if (kernel != nullptr)
+        std::swap(*kernel, m_Reply->kernel);
+    if (constantBuffers != nullptr)
+        constantBuffers->swap(m_Reply->constantBuffers);
+    if (uniforms != nullptr)
+        uniforms->swap(m_Reply->uniforms);
 }
 
 // Recorded, the client hands out identifiers of its own at once (from the process-wide counter

@@ -106,9 +106,16 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* s
     if (!m_Threaded || m_OwnershipCount > 0)
         return m_Backend != nullptr ? m_Backend->CreateGpuProgram(programType, source, output)
                                     : GfxDevice::CreateGpuProgram(programType, source, output);
-    m_ReplyProgram = nullptr;
-    const CreateGpuProgramRecord record{Address(source), source != nullptr ? uint64_t(std::strlen(source)) : 0u, Address(&output),
-             Address(&m_ReplyProgram), programType, 0};
+    if (m_WorkerLost)
+        return nullptr;
+    // The worker reads and fills copies in the reply area (see ReplyArea).
+    m_Reply->program = nullptr;
+    if (source != nullptr)
+        m_Reply->source.assign(source);
+    m_Reply->output.Swap(output);
+    const char* staged = source != nullptr ? m_Reply->source.c_str() : nullptr;
+    const CreateGpuProgramRecord record{Address(staged), source != nullptr ? uint64_t(m_Reply->source.size()) : 0u,
+                                        Address(&m_Reply->output), Address(&m_Reply->program), programType, 0};
     // Made now even while a list is recorded: the reply cannot wait for a replay.
     {
         const LiveRingScope live(*this);
@@ -117,7 +124,11 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* s
         Submit();
     }
     // The reply semaphore orders the worker's store before this read.
-    return WaitForReply("CreateGpuProgram") ? m_ReplyProgram : nullptr;
+    if (!WaitForReply("CreateGpuProgram"))
+        return nullptr;
+    output.Swap(m_Reply->output);
+    std::string().swap(m_Reply->source);
+    return m_Reply->program;
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const programs[kShaderTypeCount],

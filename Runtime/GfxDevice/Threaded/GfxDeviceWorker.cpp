@@ -8,7 +8,9 @@
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceCommandStream.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 using namespace GfxCommandStream;
@@ -154,12 +156,45 @@ bool GfxDeviceWorker::WaitOn(Semaphore& semaphore, const char* what)
     semaphore.WaitForSignal();
     return true;
 #else
-    if (semaphore.WaitForSignal(m_WaitReportSeconds))
-        return true;
-    MIREL_LOG_ERROR("The render worker did not answer %s within %g s (last command: %d)", what, m_WaitReportSeconds,
-                    int(GetLastCommandId()));
-    return false;
+    // Waited in slices of at most a second, each counted for no more than it asked: a slice
+    // that took far longer had the whole process stopped (a debugger, a suspend), the worker too.
+    constexpr double kSliceSeconds = 1.0;
+    double waited = 0.0;
+    bool reported = false;
+    for (;;)
+    {
+        const double next = reported ? m_WaitGiveUpSeconds : std::min(m_WaitReportSeconds, m_WaitGiveUpSeconds);
+        const double slice = std::clamp(next - waited, 0.0, kSliceSeconds);
+        const auto start = std::chrono::steady_clock::now();
+        if (semaphore.WaitForSignal(slice))
+            return true;
+        waited += std::min(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), slice);
+        if (waited >= m_WaitGiveUpSeconds)
+        {
+            GiveUp(what, waited);
+            return false;
+        }
+        if (!reported && waited >= m_WaitReportSeconds)
+        {
+            reported = true;
+            if (std::find(m_ReportedWaits.begin(), m_ReportedWaits.end(), what) == m_ReportedWaits.end())
+            {
+                m_ReportedWaits.emplace_back(what);
+                MIREL_LOG_ERROR("The render worker did not answer %s within %g s (last command: %d)", what,
+                                m_WaitReportSeconds, int(GetLastCommandId()));
+            }
+        }
+    }
 #endif
+}
+
+void GfxDeviceWorker::GiveUp(const char* what, double seconds)
+{
+    // The worker may still be inside the driver with the command: it must read nothing more.
+    m_Broken.store(true);
+    m_Stopped = true;
+    MIREL_LOG_ERROR("The render worker has not answered %s for %g s (last command: %d); it is given up",
+                    what, seconds, int(GetLastCommandId()));
 }
 
 bool GfxDeviceWorker::WaitForReply(const char* what)
@@ -167,22 +202,23 @@ bool GfxDeviceWorker::WaitForReply(const char* what)
     return WaitOn(m_ReplySemaphore, what);
 }
 
-void GfxDeviceWorker::StopAfterCurrentCommand()
+bool GfxDeviceWorker::WaitForRingRoom(Semaphore& semaphore)
 {
-    m_Broken.store(true);
-    m_Stopped = true;
+    return WaitOn(semaphore, "room in the command ring");
+}
+
+bool GfxDeviceWorker::WaitForThreadExit(double seconds) const
+{
     if (m_Thread == nullptr)
-        return;
-    // Without a limit: whatever the worker still writes (a reply, the caller's pixels) must land
-    // before the caller returns.
-    m_Thread->WaitForExit(false);
-    MIREL_DELETE(m_Thread, kMemGfxThread);
-    m_Thread = nullptr;
-    if (m_Backend != nullptr)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (m_Thread->IsRunning())
     {
-        m_Backend->AcquireContextOwnership();
-        SetRealGfxDeviceThreadOwner();
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Thread::Sleep(0.002);
     }
+    return true;
 }
 
 void GfxDeviceWorker::WaitForPresent()
@@ -192,8 +228,8 @@ void GfxDeviceWorker::WaitForPresent()
 
 void GfxDeviceWorker::WaitForCPUFence(int32_t fence)
 {
-    // Unsigned subtraction: the counters may wrap past 2^31 - 1. A wait given up is not
-    // started again: it was reported once, and the caller goes on.
+    // Unsigned subtraction: the counters may wrap past 2^31 - 1. A wait given up ends the loop:
+    // the worker answers nothing more.
     while (int32_t(uint32_t(fence) - uint32_t(m_FenceCounter.load())) > 0)
         if (!WaitOn(m_FenceSemaphore, "InsertCPUFence"))
             return;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -46,31 +47,38 @@ public:
     // Reads and performs one command of the current stream. False once the stream is broken.
     bool ExecuteCommand();
 
-    // A wait gives up after this long, unless the build defines MIREL_GFX_WAIT_WITHOUT_LIMIT:
-    // then it waits as long as it takes.
+    // A wait reports once it has lasted this long, unless the build defines
+    // MIREL_GFX_WAIT_WITHOUT_LIMIT: then it waits as long as it takes, silently.
     static constexpr double kWaitReportSeconds = 10.0;
+    // A wait that has lasted this long is given up: far past a cold shader compile on a loaded
+    // machine, so the worker is taken as stuck in the driver.
+    static constexpr double kWaitGiveUpSeconds = 120.0;
 
-    // The client's waits. A wait of more than the limit (kWaitReportSeconds unless set) reports
-    // what it waited for and gives up instead of hanging; what: the command or event awaited. A
-    // slow driver is not a broken program, so it asserts nothing. WaitForReply is false when it
-    // gave up: the worker may still be performing the command, which the caller must then end
-    // with StopAfterCurrentCommand before its frame goes. A worker whose thread has been stopped
-    // answers no wait.
+    // The client's waits; what: the command or event awaited. A wait that lasts past the report
+    // limit reports what it waits for (once a kind for the worker's life) and goes on waiting: a
+    // slow driver is not a broken program, so it asserts nothing, and the late answer is taken
+    // as any other. Only time the process runs counts, so a stop in a debugger or a suspend adds
+    // at most a second. A wait that lasts past the give-up limit gives the worker up (see
+    // IsGivenUp) and is false; so is every wait after that, at once.
     bool WaitForReply(const char* what = "reply");
     void WaitForPresent();
     // Returns once the fence-th InsertCPUFence has run (signed difference: counters may wrap).
     void WaitForCPUFence(int32_t fence);
+    // The wait of the client's writer for room in a full ring, with the same limits.
+    bool WaitForRingRoom(Semaphore& semaphore);
     void CopyStats(GfxDeviceStats& out);
-    // The wait limit; tests lower it. Only while no wait runs.
+    // The wait limits; tests lower them. Only while no wait runs.
     void SetWaitReportSeconds(double seconds) { m_WaitReportSeconds = seconds; }
     double GetWaitReportSeconds() const { return m_WaitReportSeconds; }
+    void SetWaitGiveUpSeconds(double seconds) { m_WaitGiveUpSeconds = seconds; }
 
-    // Marks the stream broken, so that the worker stops after the command it is performing (or
-    // at the next one it reads), waits for its thread to end and takes the backend's context on
-    // the calling thread. From then on the worker performs nothing and answers no wait. The
-    // caller has written and submitted a command after the one it waited for, so that a worker
-    // that answered late and went on to wait for more reads it and stops. The client's thread.
-    void StopAfterCurrentCommand();
+    // A wait was given up: the worker reads no further command (it ends after the one it may
+    // still be performing) and answers no wait. Its thread may never end: the owner keeps the
+    // worker, its stream and whatever memory its commands name for as long as the thread runs.
+    bool IsGivenUp() const { return m_Stopped; }
+    // True when the thread has ended within the limit (at once without a thread). The client's
+    // thread.
+    bool WaitForThreadExit(double seconds) const;
 
     GfxDevice* GetBackend() const { return m_Backend; }
     bool IsThreaded() const { return m_Thread != nullptr; }
@@ -96,8 +104,9 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
-    // False when the limit passed without a signal (after the report).
+    // False when the give-up limit passed without a signal.
     bool WaitOn(Semaphore& semaphore, const char* what);
+    void GiveUp(const char* what, double seconds);
     void ExecuteKnownCommand(uint32_t id, InterThreadStream& stream);
     void Reply() { m_ReplySemaphore.Signal(); }
     // Shaders: false for an id it does not decode.
@@ -154,8 +163,11 @@ private:
     std::vector<InterThreadStream*> m_ReplayReaders;
     std::vector<uint8_t> m_ShaderValues;
     double m_WaitReportSeconds = kWaitReportSeconds;
+    double m_WaitGiveUpSeconds = kWaitGiveUpSeconds;
+    // The kinds of wait already reported; the client's thread.
+    std::vector<std::string> m_ReportedWaits;
     bool m_Quit = false;
     std::atomic<bool> m_Broken{false};
-    // The client's thread only: StopAfterCurrentCommand has run.
+    // The client's thread only: a wait was given up.
     bool m_Stopped = false;
 };

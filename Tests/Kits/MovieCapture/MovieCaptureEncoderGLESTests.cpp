@@ -1,7 +1,8 @@
 // The movie-capture kit with its encoder library found beside the player: the texture source
 // records 60 frames of a camera's scene on the real OpenGL ES device, headless, with a pause in
 // the middle, and the file plays back through the media stack's decoder with those 60 frames of
-// the scene's size and colours. The statistics follow the recorder until it is freed.
+// the scene's size and colours. The statistics follow the recorder until it is freed. Recorded to
+// a pipe, the frames reach the pipe's reader.
 #include "Kits/MovieCapture/MovieCaptureFromScene.h"
 #include "Kits/MovieCapture/MovieCaptureFromTexture.h"
 #include "Kits/MovieCapture/MovieCapturePlugin.h"
@@ -25,6 +26,7 @@
 #include "Tests/Runtime/Filters/Mesh/VertexFormatScope.h"
 #include "Tests/Runtime/GfxDevice/GLES/GLESSceneSupport.h"
 #include "Tests/TestSupport/DecodedMovie.h"
+#include "Tests/TestSupport/FifoReader.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -336,5 +339,44 @@ TEST_F(MovieCaptureEncoderGLES, TheSceneSourceRecordsTheFramesOnScreen)
     ASSERT_EQ(movie.pictures.size(), size_t(kSceneFrames));
     for (size_t f = 0; f < movie.pictures.size(); ++f)
         EXPECT_LT(MeanDifference(movie.pictures[f], screen, kSize, kSize), 4.0) << "frame " << f;
+}
+// A pipe output (`outputType` 1) is the FIFO its reader made and waits on: the frames of the
+// texture source reach that reader as one stream the media stack decodes.
+TEST_F(MovieCaptureEncoderGLES, TheTextureSourceRecordsIntoTheReadersPipe)
+{
+    if (m_Device == nullptr)
+        return;
+    constexpr int32_t kPipeFrames = 10;
+    m_Scene.BuildWaterScene(false);
+    Ref<ME::RenderTexture> target = TwinOf<ME::RenderTexture>(m_Scene.Target());
+    ASSERT_FALSE(target.IsNull());
+    const fs::path fifo = m_Root / "movie.pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    test::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.IsOpen());
+
+    Ref<MovieCaptureFromTexture> capture = AddCapture<MovieCaptureFromTexture>("movie.pipe");
+    capture->outputType = 1;
+    capture->rgbaShader = TwinOf<ME::Shader>(m_FlippedConversion);
+    capture->packedShader = capture->rgbaShader;
+    capture->useFastPixelFormat = false;
+    capture->Start();
+    capture->SetSourceTexture(Ref<ME::Texture>(target.Get()));
+    const std::vector<uint8_t> scene = m_Scene.RenderFrame();
+    ASSERT_TRUE(capture->StartCapture());
+    EXPECT_EQ(capture->get_LastFilePath()->ToUTF8(), fifo.string());
+    reader.Start();
+    for (int32_t f = 0; f < kPipeFrames; ++f)
+        m_Scene.RenderOnly();
+    EXPECT_EQ(capture->get_NumEncodedFrames(), uint32_t(kPipeFrames));
+    capture->StopCapture();
+
+    const test::DecodedMovie movie = test::DecodeMovieBytes(reader.Finish());
+    EXPECT_TRUE(movie.opened) << movie.error;
+    EXPECT_EQ(movie.format.pictureWidth, uint32_t(kSize));
+    EXPECT_EQ(movie.format.pictureHeight, uint32_t(kSize));
+    ASSERT_EQ(movie.pictures.size(), size_t(kPipeFrames));
+    EXPECT_LT(MeanDifference(movie.pictures.back(), scene, kSize, kSize), 4.0);
+    EXPECT_TRUE(fs::exists(fifo));
 }
 } // namespace

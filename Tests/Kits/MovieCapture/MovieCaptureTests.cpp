@@ -34,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -386,6 +387,23 @@ TEST_F(MovieCaptureTest, FixedNamesResolveIntoTheirFolderAndHostileOnesAreRefuse
     ASSERT_TRUE(m_Capture->PrepareFilename());
     EXPECT_EQ(m_Capture->get_LastFilePath()->ToUTF8(), "take.avi");
     EXPECT_FALSE(fs::exists(m_Root / "other"));
+}
+
+// A pipe output is the FIFO its reader made, under the name given; a file output of the same name
+// still steps past it to a free one.
+TEST_F(MovieCaptureTest, APipeOutputIsTheReadersOwnFifo)
+{
+    const fs::path fifo = m_Root / "out" / "movie.pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    m_Capture->autoGenerateFilename = false;
+    m_Capture->forceFilename = Text("movie.pipe");
+    m_Capture->outputType = 1;
+    ASSERT_TRUE(m_Capture->PrepareFilename());
+    EXPECT_EQ(m_Capture->get_LastFilePath()->ToUTF8(), fifo.string());
+    m_Capture->outputType = 0;
+    ASSERT_TRUE(m_Capture->PrepareFilename());
+    EXPECT_EQ(m_Capture->get_LastFilePath()->ToUTF8(), (m_Root / "out" / "movie-1.pipe").string());
+    EXPECT_EQ(Entries(m_Root), (std::vector<std::string>{"out", "out/movie.pipe"}));
 }
 
 // The size query answers 0 until a recorder's file exists, follows the file as it grows, and raises

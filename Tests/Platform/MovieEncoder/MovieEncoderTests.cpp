@@ -1,8 +1,10 @@
 // The movie encoder module through its exported entries, opened as the capture kit opens it: one
 // video codec and no audio codecs or devices; what it refuses to record (and the files it never
 // touches then); each pixel layout and row order read back through the media stack's decoder; the
-// real-time pacing with its dropped frames; pause, stop and the freeing of handles.
+// real-time pacing with its dropped frames; pause, stop and the freeing of handles; a pipe whose
+// reader falls behind.
 #include "Tests/TestSupport/DecodedMovie.h"
+#include "Tests/TestSupport/FifoReader.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,7 @@ struct Encoder
     int32_t (*encodeFrame)(int32_t, const void*) = nullptr;
     int32_t (*encodeFrameWithAudio)(int32_t, const void*, const float*, uint32_t) = nullptr;
     uint32_t (*dropped)(int32_t) = nullptr;
+    uint32_t (*droppedByEncoder)(int32_t) = nullptr;
     uint32_t (*encoded)(int32_t) = nullptr;
     uint32_t (*seconds)(int32_t) = nullptr;
 };
@@ -81,6 +84,7 @@ protected:
         Bind(s_Library, "EncodeFrame", e.encodeFrame);
         Bind(s_Library, "EncodeFrameWithAudio", e.encodeFrameWithAudio);
         Bind(s_Library, "GetNumDroppedFrames", e.dropped);
+        Bind(s_Library, "GetNumDroppedEncoderFrames", e.droppedByEncoder);
         Bind(s_Library, "GetNumEncodedFrames", e.encoded);
         Bind(s_Library, "GetEncodedSeconds", e.seconds);
     }
@@ -357,5 +361,48 @@ TEST_F(MovieEncoderTest, PauseStopAndFreeFollowTheHandle)
     EXPECT_EQ(Create(m_Root / "again.ogv", options), 5);
     for (int32_t h : handles)
         Finish(h);
+}
+// A reader that takes nothing for a while: the pipe fills, and the frames that find it full are
+// dropped whole and counted instead of holding the caller (and, with it, the library's lock).
+// Once the reader drains it, what it got is one stream of the frames taken.
+TEST_F(MovieEncoderTest, APipeWhoseReaderFallsBehindDropsWholeFramesWithoutBlocking)
+{
+    constexpr int32_t kSide = 128;
+    constexpr int kFrames = 24;
+    const fs::path fifo = m_Root / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    test::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.IsOpen());
+    const std::u16string units = Utf16(fifo.string());
+    const int32_t handle = s_Encoder.createPipe(units.c_str(), kSide, kSide, 30, 0, 1);
+    ASSERT_GE(handle, 0);
+    // Noise, new in every frame, so that each frame takes far more than a little of the pipe.
+    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+    uint32_t seed = 12345;
+    constexpr auto kStall = std::chrono::milliseconds(1500);
+    const auto start = std::chrono::steady_clock::now();
+    reader.Start(kStall);
+    s_Encoder.start(handle);
+    int taken = 0;
+    for (int f = 0; f < kFrames; ++f)
+    {
+        for (uint8_t& byte : pixels)
+            byte = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        EXPECT_EQ(s_Encoder.isNewFrameDue(handle), 1);
+        taken += s_Encoder.encodeFrame(handle, pixels.data());
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0)
+        << "the frames waited for the reader";
+    EXPECT_GT(s_Encoder.droppedByEncoder(handle), 0u);
+    EXPECT_EQ(s_Encoder.droppedByEncoder(handle) + uint32_t(taken), uint32_t(kFrames));
+    EXPECT_EQ(s_Encoder.encoded(handle), uint32_t(taken));
+    // The reader back, the stop hands it the rest.
+    std::this_thread::sleep_until(start + kStall);
+    Finish(handle);
+
+    const test::DecodedMovie movie = test::DecodeMovieBytes(reader.Finish());
+    EXPECT_TRUE(movie.opened) << movie.error;
+    EXPECT_EQ(movie.format.pictureWidth, uint32_t(kSide));
+    EXPECT_EQ(movie.pictures.size(), size_t(taken));
 }
 } // namespace

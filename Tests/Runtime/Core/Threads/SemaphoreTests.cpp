@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace
@@ -58,6 +59,21 @@ TEST_F(SemaphoreTest, TimedWaitConsumesOneSignalOrGivesUp)
     EXPECT_TRUE(m_Semaphore.WaitForSignal(0.0));
     EXPECT_FALSE(m_Semaphore.WaitForSignal(0.0));
     ExpectNextWaitBlocks();
+}
+
+// However long the limit (past what a deadline can hold, or none), the wait lasts until the
+// signal.
+TEST_F(SemaphoreTest, ATimedWaitOfAnyLengthWaitsForTheSignal)
+{
+    for (const double seconds : {1e300, 1e12, std::numeric_limits<double>::infinity()})
+    {
+        std::thread signaller([&] {
+            Thread::Sleep(0.02);
+            m_Semaphore.Signal();
+        });
+        EXPECT_TRUE(m_Semaphore.WaitForSignal(seconds)) << seconds;
+        signaller.join();
+    }
 }
 
 TEST_F(SemaphoreTest, ResetDropsPendingSignals)

@@ -92,6 +92,9 @@ struct Operation
     bool replayedAsCall = true;
     // A threaded operation that the calling thread performs itself while it holds the backend.
     bool forwardedWhileHeld = false;
+    // A serialised operation that the calling thread performs itself with the backend borrowed
+    // for it (a read-back into the caller's memory).
+    bool performedByCaller = false;
 };
 
 Matrix4x4f Translation(float x)
@@ -213,7 +216,8 @@ std::vector<Operation> Operations()
          [](C& c) {
              ImageReference image;
              c.client.ReadbackImage(image, 0, 0, 1, 1, 0, 0);
-         }},
+         },
+         true, false, true},
         {"SetActiveContext", Family::S, "SetActiveContext",
          [](C& c) { c.client.SetActiveContext(reinterpret_cast<void*>(uintptr_t(1))); }},
         {"ResetFrameStats", Family::S, "ResetFrameStats", [](C& c) { c.client.ResetFrameStats(); }},
@@ -477,6 +481,12 @@ TEST_F(GfxDeviceOperationTable, SerialisedOperationsAreWrittenOrReachTheBackendO
         op.call(context);
         EXPECT_GT(client.GetRecordedCommandCount(), written);
         client.FinishRendering();
+        if (op.performedByCaller)
+        {
+            EXPECT_GE(CallsOnThisThread(Backend(), op.backendCall), 1);
+            Backend().ClearCalls();
+            continue;
+        }
         if (op.replayedAsCall)
         {
             EXPECT_GE(CallsOnOtherThreads(op.backendCall), 1);
