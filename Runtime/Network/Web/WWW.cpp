@@ -598,6 +598,11 @@ void WWW::ReportResponse(int64_t status, uint64_t expectedLength, const char* he
             static_cast<size_t>(std::min<uint64_t>({expectedLength, kMostReserved, m_MaximumDownloadSize})));
 }
 
+void WWW::SetMaximumDownloadSize(uint64_t bytes)
+{
+    m_MaximumDownloadSize = std::min<uint64_t>(bytes, kMaxDownloadSize);
+}
+
 void WWW::ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLength)
 {
     if (m_Cancelled.load(std::memory_order_acquire) || m_TransferDone.load(std::memory_order_acquire))

@@ -194,7 +194,9 @@ public:
     void FailTransfer(std::string text);
     uint32_t GetBytesSent() const { return m_BytesSent.load(std::memory_order_relaxed); }
 
-    // The reports of a request that carries no transport of its own.
+    // The reports of a request that carries no transport of its own. Such a request takes the
+    // bound of its body here, before its first report, as Create takes it from its caller.
+    void SetMaximumDownloadSize(uint64_t bytes);
     void ReportError(int32_t code, const char* message) override;
     void ReportResponse(int64_t status, uint64_t expectedLength, const char* headerText) override;
     void ReportData(const uint8_t* bytes, uint32_t count, uint32_t expectedLength) override;

@@ -380,6 +380,8 @@ using Download = std::unique_ptr<WWW, DownloadDeleter>;
 Download RunningDownload(size_t bytes, uint32_t expected)
 {
     Download stream(MIREL_NEW(WWW, kMemWebRequest, 0, 0, 0, 0));
+    // The audio's own cap is what is tested, not the request's.
+    stream->SetMaximumDownloadSize(WWW::kMaxDownloadSize);
     const std::vector<uint8_t> data(bytes, 0x5A);
     stream->ReportData(data.data(), uint32_t(data.size()), expected);
     return stream;
