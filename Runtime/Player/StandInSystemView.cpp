@@ -265,4 +265,13 @@ bool TakesTouch(const void* touch, int32_t phase, float x, float y, float screen
     }
     return true;
 }
+bool TakesKey(int32_t keyCode)
+{
+    constexpr int32_t kEscape = 27;
+    if (Kit::GameKitPresentedView() < 0)
+        return false;
+    if (keyCode == kEscape)
+        GameCenterCalls::GameCenterViewFinished();
+    return true;
+}
 } // namespace StandInSystemView

@@ -20,6 +20,11 @@ void Render(int32_t display);
 // was up. `touch` tells touches apart; a touch taken at its start is taken to its end.
 bool TakesTouch(const void* touch, int32_t phase, float x, float y, float screenWidth, float screenHeight);
 
+// A key of the host's keyboard (its engine key code, 27 Escape; 0 for a typed character): true when
+// the view takes it, which it does for every key while it is up, so that the screen under it acts
+// on none. Escape finishes the view as Done does, as the phone's back gesture does on its page.
+bool TakesKey(int32_t keyCode);
+
 // The rectangle of the Done button, in pixels from the top left, on a screen of the size.
 struct Rect
 {

@@ -1077,6 +1077,50 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
     EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, a::kPageWhite)) << "the page stays after Done";
 }
 
+// Escape on the title's achievements page closes it as its Done does, and the title under it takes
+// no key while the page is up: after that Escape the title shows no question; the next Escape is
+// the title's own and asks before quitting.
+TEST_F(PlayFromMenu, HeadlessEscapeOnTheAchievementsPageClosesItAndTheTitleUnderItTakesNoKey)
+{
+    namespace a = achievements_view;
+    namespace e = escape_key;
+    constexpr int kAchievementsTick = 100;
+    constexpr int kCloseTick = 150;
+    constexpr int kAskTick = 190;
+    RunFolder folder("PlayFromMenuAchievementsEscape");
+    ASSERT_TRUE(folder.made);
+    const std::string closed =
+        "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kAchievementsTick, a::kAchievements) + e::Escape(kCloseTick);
+    struct Capture
+    {
+        const char* name;
+        std::string script;
+        int frame;
+    };
+    const Capture captures[] = {{"page", closed, kCloseTick - 10}, {"closed", closed, kCloseTick + 20},
+                                {"asked", closed + e::Escape(kAskTick), kAskTick + 20}};
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Capture& capture : captures)
+        runs.push_back(std::async(std::launch::async, [&folder, &capture] {
+            return RunScript(folder.path, capture.name, capture.script, capture.frame + 1);
+        }));
+    std::vector<FrameImage> frames;
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const PlayerRun run = runs[i].get();
+        if (run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(run.status, 0) << captures[i].name << "\n" << run.log;
+        frames.push_back(DecodeFrame(run.png));
+        ASSERT_EQ(frames.back().width, 960) << captures[i].name << "\n" << run.log;
+    }
+    EXPECT_TRUE(PixelIs(frames[0], a::kPageBackground, a::kPageWhite)) << "no achievements page";
+    EXPECT_FALSE(PixelIs(frames[1], a::kPageBackground, a::kPageWhite)) << "Escape does not close the page";
+    EXPECT_FALSE(PixelIs(frames[1], e::kQuitCorner, kRed)) << "the title took the page's Escape and asks to quit";
+    EXPECT_TRUE(PixelIs(frames[1], e::kPlayCorner, kMenuBlue)) << "the title is not back after the page";
+    EXPECT_TRUE(PixelIs(frames[2], e::kQuitCorner, kRed)) << "Escape on the title after the page does not ask";
+}
+
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go
 // exactly on the joint the tutorial's step names, as a mouse user does it. A link ends where the
 // pointer lets go, so the steps accept the bridge they ask for and level 1 is won and stored.
