@@ -448,7 +448,8 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
 
 // W1L1 tapped on the level list of a player whose data lacks the level's shared assets: the level
 // refuses to open with the line that names the missing file (the one a start on that scene gives),
-// and the level list stays as it was before the tap, with the player running on.
+// and the level list is back as it was before the tap, with the player running on, and says in its
+// notice box beside Back that the level could not be loaded.
 TEST_F(PlayFromMenu, HeadlessALevelWhoseSharedAssetsAreMissingRefusesToOpenAndTheLevelListStays)
 {
     constexpr int kRefusedFrame = 260; // well after the level's load delay and its refusal
@@ -478,12 +479,19 @@ TEST_F(PlayFromMenu, HeadlessALevelWhoseSharedAssetsAreMissingRefusesToOpenAndTh
                                "'sharedassets8.assets' is not a file."),
               1u)
         << run.log;
-    // The level list, as the menu's golden picture has it before the tap.
-    const FrameImage frame = DecodeFrame(run.png);
+    // The level list, as the menu's golden picture has it before the tap, but for the notice.
+    FrameImage frame = DecodeFrame(run.png);
     ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
     const FrameImage levelList =
         DecodeFrame(player_process::ReadAll(std::filesystem::path(MIREL_GOLDEN_FRAMES_DIR) / "menu.png"));
     ASSERT_EQ(levelList.width, 960);
+    // Inside the notice's dark red box, off its text.
+    const uint8_t* notice = frame.At(285, 475);
+    EXPECT_TRUE(notice[0] > 60 && notice[0] < 100 && notice[1] < 30 && notice[2] < 30)
+        << "the level list does not say that the level could not be loaded";
+    for (int y = 470; y < 520; ++y)
+        for (int x = 280; x < 880; ++x)
+            std::memcpy(const_cast<uint8_t*>(frame.At(x, y)), levelList.At(x, y), 4);
     FrameImage diff;
     EXPECT_LE(CompareFrames(frame, levelList, diff), int64_t(kGoldenPixelShare * 960.0 * 540.0))
         << "the level list is not shown after the refused level\n" << run.log;
