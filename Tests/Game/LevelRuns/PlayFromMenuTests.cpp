@@ -1129,6 +1129,44 @@ TEST_F(PlayFromMenu, HeadlessEscapeOnTheAchievementsPageClosesItAndTheTitleUnder
     EXPECT_TRUE(PixelIs(frames[2], e::kQuitCorner, kRed)) << "Escape on the title after the page does not ask";
 }
 
+// At 640 x 480 (4:3) the menu fits the screen's width: the level list's row of six cards and its
+// Back lie inside the frame with the background beside them, not cut at both sides.
+TEST_F(PlayFromMenu, HeadlessAt640By480TheLevelListFitsTheScreen)
+{
+    RunFolder folder("PlayFromMenu640");
+    ASSERT_TRUE(folder.made);
+    constexpr Point kEnglish640{222, 271};
+    constexpr Point kPlay640{320, 233};
+    constexpr Point kWorldOneOpen640{220, 300};
+    const std::string script = "screen 640 480 1\n" + Tap(kEnglishTick, kEnglish640) + Tap(kPlayTick, kPlay640) +
+                               Tap(kOpenTick, kWorldOneOpen640);
+    const PlayerRun run = RunScript(folder.path, "small", script, kMenuFrame + 11);
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    const FrameImage frame = DecodeFrame(run.png);
+    ASSERT_TRUE(frame.width == 640 && frame.height == 480) << run.log;
+    constexpr Colour kBackground{0.12f, 0.16f, 0.22f};
+    constexpr Colour kSelectedCard{0.18f, 0.5f, 0.32f};
+    constexpr Colour kCard{0.07f, 0.13f, 0.22f};
+    struct Case
+    {
+        const char* what;
+        Point inside, beyond;
+        Colour colour;
+    };
+    const Case cases[] = {
+        {"Back", {16, 390}, {2, 390}, kMenuBlue},
+        {"the first card", {30, 240}, {2, 240}, kSelectedCard},
+        {"the last card", {605, 240}, {637, 240}, kCard},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(PixelIs(frame, c.inside, c.colour)) << c.what << " is not where it fits\n" << run.log;
+        EXPECT_TRUE(PixelIs(frame, c.beyond, kBackground)) << c.what << " runs off the screen";
+    }
+}
+
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go
 // exactly on the joint the tutorial's step names, as a mouse user does it. A link ends where the
 // pointer lets go, so the steps accept the bridge they ask for and level 1 is won and stored.
