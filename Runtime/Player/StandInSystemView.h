@@ -6,8 +6,9 @@
 // (Platform/Services/GameKitStandIn.h), drawn over the game where the phone draws its own: while
 // the view is up, a full-screen page (the achievements with their progress, or the leaderboards'
 // title) with a Done button, which takes every touch that begins while it is up; a touch that ends
-// on Done finishes the view as the phone's delegate call does. Each completion banner shows at the
-// top for kBannerSeconds, one after another, over whatever is on screen. Main thread.
+// on Done finishes the view as the phone's delegate call does. Each completion banner shows as one
+// line at the very top for kBannerSeconds, one after another, over whatever is on screen. The view
+// speaks the app's language (English or German), as the phone's views do. Main thread.
 namespace StandInSystemView
 {
 constexpr float kBannerSeconds = 3.0f;

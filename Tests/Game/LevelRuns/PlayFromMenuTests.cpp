@@ -1010,9 +1010,10 @@ TEST_F(PlayFromMenu, HeadlessTheWatchedReplayFramesTheRunClearOfItsPanels)
 }
 
 // W1L1 won as above, its achievement announced by the platform's completion banner over the
-// result; then Continue, Back to the world list and the title, and the title's Achievements: the
-// platform's achievements page lists the won level's achievement completed, and its Done takes the
-// page away again, back to the title.
+// result, clear of the result's heading; then Continue, Back to the world list and the title, and
+// the title's Achievements: the platform's achievements page lists the won level's achievement
+// completed under its title, not its id, and its Done takes the page away again, back to the
+// title. The same in German: the banner and the page speak it.
 namespace achievements_view
 {
 constexpr Point kLevelsBack{110, 495};   // level list
@@ -1029,7 +1030,10 @@ constexpr int kBannerFrame = 960;
 constexpr int kPageFrame = 1190;
 constexpr int kTitleFrame = 1260;
 
-constexpr Point kBannerText{480, 30}; // inside the banner, between its two lines
+constexpr Point kBannerEnd{230, 14};     // inside the banner's one line at the top, off its text
+constexpr Point kResultHeading{230, 60}; // the result panel's heading row, left of its text
+constexpr Colour kBanner{0.16f, 0.17f, 0.2f};
+constexpr Point kGerman{610, 310}; // language screen, first start
 constexpr Point kPageBackground{480, 300};
 constexpr Colour kPageWhite{0.93f, 0.93f, 0.95f};
 constexpr Point kFirstRowBar{880, 110}; // the end of the first row's progress bar
@@ -1042,6 +1046,14 @@ std::string Script()
     return head + Tap(kLevelsBackTick, kLevelsBack) + Tap(kWorldsBackTick, kWorldsBack) +
            Tap(kAchievementsTick, kAchievements) + Tap(kDoneTick, kDone);
 }
+
+// The same with German chosen on the language screen.
+std::string GermanScript()
+{
+    std::string script = Script();
+    const std::string english = Tap(kEnglishTick, kEnglish);
+    return script.replace(script.find(english), english.size(), Tap(kEnglishTick, kGerman));
+}
 } // namespace achievements_view
 
 TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePlatformsAchievementsPage)
@@ -1053,12 +1065,18 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
     {
         const char* name;
         int frame;
+        bool german;
     };
-    const Capture captures[] = {{"banner", a::kBannerFrame}, {"page", a::kPageFrame}, {"title", a::kTitleFrame}};
+    const Capture captures[] = {{"banner", a::kBannerFrame, false},
+                                {"page", a::kPageFrame, false},
+                                {"title", a::kTitleFrame, false},
+                                {"banner-de", a::kBannerFrame, true},
+                                {"page-de", a::kPageFrame, true}};
     std::vector<std::future<PlayerRun>> runs;
     for (const Capture& capture : captures)
         runs.push_back(std::async(std::launch::async, [&folder, capture] {
-            return RunScript(folder.path, capture.name, a::Script(), capture.frame + 1);
+            return RunScript(folder.path, capture.name, capture.german ? a::GermanScript() : a::Script(),
+                             capture.frame + 1);
         }));
     std::vector<PlayerRun> done;
     for (std::future<PlayerRun>& run : runs)
@@ -1072,14 +1090,26 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
         frames.push_back(DecodeFrame(done[i].png));
         ASSERT_EQ(frames[i].width, 960) << captures[i].name << "\n" << done[i].log;
     }
-    // The banner's dark panel over the top of the result's panel.
-    EXPECT_TRUE(PixelIs(frames[0], a::kBannerText, {0.16f, 0.17f, 0.2f})) << "no completion banner over the result";
+    // The banner's dark line at the top, above the result's heading.
+    EXPECT_TRUE(PixelIs(frames[0], a::kBannerEnd, a::kBanner)) << "no completion banner over the result";
+    EXPECT_FALSE(PixelIs(frames[0], a::kResultHeading, a::kBanner)) << "the banner covers the result's heading";
+    // The German banner's line says something else than the English one (the same title under
+    // another heading).
+    int64_t differing = 0;
+    for (int y = 2; y < 26; ++y)
+        for (int x = 200; x < 760; ++x)
+            differing += std::memcmp(frames[0].At(x, y), frames[3].At(x, y), 3) != 0 ? 1 : 0;
+    EXPECT_TRUE(PixelIs(frames[3], a::kBannerEnd, a::kBanner)) << "no completion banner in German";
+    EXPECT_GT(differing, 200) << "the banner stays English in German";
     // The page, as its golden picture has it: the achievement's row, its bar full and "Completed".
     EXPECT_TRUE(PixelIs(frames[1], a::kPageBackground, a::kPageWhite)) << "no achievements page\n" << done[1].log;
     EXPECT_TRUE(PixelIs(frames[1], a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "the achievement is not complete";
     const std::string failure =
         golden_frames::CheckGoldenFrame(done[1].png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, "achievements");
     EXPECT_TRUE(failure.empty()) << "frame " << a::kPageFrame << ": " << failure;
+    const std::string germanFailure = golden_frames::CheckGoldenFrame(done[4].png, MIREL_GOLDEN_FRAMES_DIR,
+                                                                      MIREL_FRAMES_OUTPUT_DIR, "achievements-de");
+    EXPECT_TRUE(germanFailure.empty()) << "frame " << a::kPageFrame << " in German: " << germanFailure;
     // Done: the title again, and the page is gone.
     EXPECT_TRUE(PixelIs(frames[2], a::kTitlePlay, kMenuBlue)) << "no title after Done\n" << done[2].log;
     EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, a::kPageWhite)) << "the page stays after Done";
