@@ -1,5 +1,6 @@
 #include "Game/Levels/SavedReplays/ReplayBinders.h"
 
+#include "Game/Replay/Playback/ReplayPlayer.h"
 #include "Platform/ScriptRuntime/ManagedException.h"
 
 #include <string>
@@ -35,6 +36,27 @@ Ref<BridgeEntry> SelectedBridgeEntryBinder::Convert(Ref<System::Object> value)
 Ref<ReplayEntry> SelectedReplayEntryBinder::Convert(Ref<System::Object> value)
 {
     return Narrowed<ReplayEntry>(value, "saved replay");
+}
+
+bool ReplayActionAvailability::IsAvailable()
+{
+    if (need == kReplayToSave)
+        return !player.IsNull() && !player->get_CurrentClip().IsNull();
+    return !selection.IsNull() && !selection->get_SelectedEntry().IsNull();
+}
+
+Ref<Tarnwell::DependencySet> ReplayActionAvailability::DeclareDependencies()
+{
+    control = GetComponent<MirelEngine::UI::Selectable>();
+    Ref<InjectableBehaviour> self(this);
+    return need == kReplayToSave ? Combine2(Empty(), Inject<ReplayPlayer>(self, player))
+                                 : Combine2(Empty(), Inject<EntrySelection>(self, selection));
+}
+
+void ReplayActionAvailability::Update()
+{
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(control.Get())))
+        control->set_interactable(IsAvailable());
 }
 
 } // namespace Game

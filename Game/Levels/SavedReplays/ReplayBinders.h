@@ -4,6 +4,7 @@
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Progress/LevelRecord.h"
+#include "ScriptAPI/UI/Controls/Selectable.h"
 
 // The small binders of the replay screens: the level's replays as the list shows them, the selected
 // replay's score as text, a value passed on unchanged, and the screens' selection values narrowed
@@ -12,6 +13,7 @@
 namespace Game
 {
 class BridgeEntry;
+class ReplayPlayer;
 } // namespace Game
 
 namespace Game
@@ -65,6 +67,33 @@ class SelectedReplayEntryBinder final : public Tarnwell::SourceValue<Ref<ReplayE
     MIREL_CLASS(SelectedReplayEntryBinder, SourceBase, "Game", "SelectedReplayEntryBinder")
     Ref<ReplayEntry> Convert(Ref<System::Object> value) override;
     MIREL_METHOD(Convert)
+};
+
+// Keeps the control beside it interactable only while it has something to act on, so that a tap
+// never does nothing: with `need` kSelectedReplay a selected saved replay (the saved list's Play,
+// Rename and Delete; an empty list has none), with kReplayToSave a replay of this level's run (Save
+// replay before any drive has none). Looked at every frame, since the player's replay changes
+// without telling anyone.
+class ReplayActionAvailability : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayActionAvailability, Tarnwell::InjectableBehaviour, "Game",
+                                    "ReplayActionAvailability")
+    ReplayActionAvailability() : InjectableBehaviour() {}
+
+    static constexpr int32_t kSelectedReplay = 0;
+    static constexpr int32_t kReplayToSave = 1;
+
+    MIREL_FIELD(int32_t, need) = kSelectedReplay;
+    MIREL_FIELD_F(Ref<MirelEngine::UI::Selectable>, control, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayPlayer>, player, Mirel::ScriptRuntime::kFieldPrivate);
+
+    bool IsAvailable();
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void Update();
+    MIREL_METHOD(IsAvailable)
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(Update)
 };
 
 } // namespace Game

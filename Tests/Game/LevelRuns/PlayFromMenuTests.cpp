@@ -585,6 +585,40 @@ std::string Script()
 }
 } // namespace failed_run
 
+// Paused on the second level before any drive, the pause screen has no replay to save and the
+// saved replays list none to act on: Save replay, and the list's Play, Rename and Delete, are
+// drawn disabled (faded) and take no tap; Resume, Replays and Back stay lit.
+TEST_F(PlayFromMenu, HeadlessPauseBeforeAnyDriveLeavesTheReplayButtonsWithNothingToActOnDisabled)
+{
+    constexpr Point kSaveReplay{185, 170}; // pause screen, inside Save replay, off its label
+    constexpr Point kReplays{690, 190};    // pause screen
+    constexpr Point kReplaysCorner{690, 170};
+    constexpr int kReplaysTick = kResumeTick;
+    constexpr int kListFrame = kReplaysTick + 40;
+    constexpr Point kPlayCorner{155, 430}, kRenameCorner{325, 430}, kDeleteCorner{495, 430}, kBackCorner{665, 430};
+    RunFolder folder("PlayFromMenuReplayButtons");
+    ASSERT_TRUE(folder.made);
+    const std::string paused = PlayScript() + Tap(kLevelTwoPauseTick, kLevelTwoPause);
+    std::future<PlayerRun> pausedRun =
+        std::async(std::launch::async, [&] { return RunScript(folder.path, "paused", paused, kPausedFrame + 1); });
+    const PlayerRun list = RunScript(folder.path, "list", paused + Tap(kReplaysTick, kReplays), kListFrame + 1);
+    const PlayerRun pause = pausedRun.get();
+    if (pause.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const PlayerRun* run : {&pause, &list})
+        ASSERT_EQ(run->status, 0) << run->log;
+    const FrameImage pauseFrame = DecodeFrame(pause.png);
+    const FrameImage listFrame = DecodeFrame(list.png);
+    ASSERT_TRUE(pauseFrame.width == 960 && listFrame.width == 960) << pause.log << list.log;
+    EXPECT_TRUE(PixelIs(pauseFrame, kResumeCorner, kGreen)) << "no pause screen\n" << pause.log;
+    EXPECT_TRUE(PixelIs(pauseFrame, kReplaysCorner, kGrey)) << "Replays is not lit";
+    EXPECT_FALSE(PixelIs(pauseFrame, kSaveReplay, kBlue)) << "Save replay is lit with no replay to save";
+    EXPECT_TRUE(PixelIs(listFrame, kBackCorner, kGrey)) << "no saved replays list\n" << list.log;
+    EXPECT_FALSE(PixelIs(listFrame, kPlayCorner, kGreen)) << "Play is lit on an empty list";
+    EXPECT_FALSE(PixelIs(listFrame, kRenameCorner, kBlue)) << "Rename is lit on an empty list";
+    EXPECT_FALSE(PixelIs(listFrame, kDeleteCorner, Colour{0.7f, 0.22f, 0.2f})) << "Delete is lit on an empty list";
+}
+
 TEST_F(PlayFromMenu, HeadlessAFailedRunsFallPlaysOnBeforeTheResultPanel)
 {
     namespace f = failed_run;

@@ -291,6 +291,14 @@ TEST_F(SavedReplaysInALevel, ARecordedRunIsSavedListedRenamedPlayedBackAndDelete
     m_Item->Select(Ref<System::Object>(entry.GetObject()));
     ASSERT_TRUE(m_Rename->Confirm(Text("Crossing"))) << m_Log.Text();
     EXPECT_EQ(Utf8(entry->get_Name()), "Crossing");
+    // Shown again, the rename dialog holds the replay's own name, not the default one.
+    Ref<Tarnwell::UIView> view = m_Screen->GetComponent<Tarnwell::UIView>();
+    for (const bool shown : {false, true})
+    {
+        view->SetVisible(Tarnwell::OptionalBool::Of(shown));
+        Frame();
+    }
+    EXPECT_EQ(Utf8(m_Rename->get_InputText()), "Crossing") << "the rename dialog shows another name";
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_NE(SavedProfile().find("Crossing"), std::string::npos);
     EXPECT_EQ(SavedProfile().find("First run"), std::string::npos);
