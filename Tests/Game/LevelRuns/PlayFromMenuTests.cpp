@@ -348,6 +348,10 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     ASSERT_EQ(play.run.status, 0) << play.run.log;
     // W1L2 opens for building, as the first level does: nothing drives before the player's bridge.
     ExpectBuildingScreen(play.run, "level 2 was not loaded for building");
+    // Neither level's screens miss a key they use, and the second reports no rows of the first's
+    // tutorial.
+    EXPECT_EQ(CountOf(play.run.log, "KeyedValues: no such key"), 0u) << play.run.log;
+    EXPECT_EQ(CountOf(play.run.log, "nothing fires the event"), 0u) << play.run.log;
 }
 
 using golden_frames::CompareFrames;
