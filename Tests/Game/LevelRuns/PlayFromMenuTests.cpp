@@ -1235,6 +1235,36 @@ TEST_F(PlayFromMenu, HeadlessAt640By480TheLevelListFitsTheScreen)
     }
 }
 
+// The options screen marks the language in use apart from the other: its button green, the other
+// the menu's blue; Deutsch tapped, the marks change places.
+TEST_F(PlayFromMenu, HeadlessTheOptionsMarkTheLanguageInUse)
+{
+    constexpr Point kOptions{480, 380};       // title
+    constexpr Point kGermanButton{630, 310};  // options screen
+    constexpr Point kEnglishCorner{405, 290}; // inside English, off its label
+    constexpr Point kGermanCorner{565, 290};  // inside Deutsch, off its label
+    constexpr int kOptionsTick = 100;
+    constexpr int kGermanTick = 140;
+    RunFolder folder("PlayFromMenuLanguageMark");
+    ASSERT_TRUE(folder.made);
+    const std::string options = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kOptionsTick, kOptions);
+    std::future<PlayerRun> englishRun =
+        std::async(std::launch::async, [&] { return RunScript(folder.path, "english", options, kGermanTick); });
+    const PlayerRun german = RunScript(folder.path, "german", options + Tap(kGermanTick, kGermanButton), kGermanTick + 31);
+    const PlayerRun english = englishRun.get();
+    if (english.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const PlayerRun* run : {&english, &german})
+        ASSERT_EQ(run->status, 0) << run->log;
+    const FrameImage inEnglish = DecodeFrame(english.png);
+    const FrameImage inGerman = DecodeFrame(german.png);
+    ASSERT_TRUE(inEnglish.width == 960 && inGerman.width == 960) << english.log << german.log;
+    EXPECT_TRUE(PixelIs(inEnglish, kEnglishCorner, kGreen)) << "English in use is not marked\n" << english.log;
+    EXPECT_TRUE(PixelIs(inEnglish, kGermanCorner, kMenuBlue)) << "Deutsch is marked while English is in use";
+    EXPECT_TRUE(PixelIs(inGerman, kGermanCorner, kGreen)) << "Deutsch in use is not marked\n" << german.log;
+    EXPECT_TRUE(PixelIs(inGerman, kEnglishCorner, kMenuBlue)) << "English stays marked after Deutsch";
+}
+
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go
 // exactly on the joint the tutorial's step names, as a mouse user does it. A link ends where the
 // pointer lets go, so the steps accept the bridge they ask for and level 1 is won and stored.
