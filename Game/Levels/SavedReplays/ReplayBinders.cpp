@@ -59,4 +59,33 @@ void ReplayActionAvailability::Update()
         control->set_interactable(IsAvailable());
 }
 
+Ref<Tarnwell::DependencySet> ReplayBarGate::DeclareDependencies()
+{
+    view = GetComponent<Tarnwell::UIView>();
+    return Combine2(Empty(), InjectWithFallback<ReplayPlayer>(Ref<InjectableBehaviour>(this), player, nullptr, false));
+}
+
+void ReplayBarGate::LateUpdate()
+{
+    if (!MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(target.Get())))
+        return;
+    // A stopped replay is the last run put away as building resumed: nothing plays behind a pause
+    // from building.
+    const bool hasReplay = !player.IsNull() && !player->get_CurrentClip().IsNull() && !player->get_IsStopped();
+    if (!hasReplay)
+    {
+        if (target->get_activeSelf())
+        {
+            target->SetActive(false);
+            hidden = true;
+        }
+        return;
+    }
+    if (!hidden)
+        return;
+    hidden = false;
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(view.Get())) && view->get_IsShown())
+        target->SetActive(true);
+}
+
 } // namespace Game

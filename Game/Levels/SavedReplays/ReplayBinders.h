@@ -4,6 +4,8 @@
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Progress/LevelRecord.h"
+#include "Game/Framework/UI/UIView.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/UI/Controls/Selectable.h"
 
 // The small binders of the replay screens: the level's replays as the list shows them, the selected
@@ -94,6 +96,29 @@ class ReplayActionAvailability : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(IsAvailable)
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(Update)
+};
+
+// Keeps `target` (the replay bar) hidden while the player has no replay going (none, or the last
+// run's stopped as building resumed), so that the pause screen over the building screen shows no
+// bar at 0:00 that plays nothing. It sits beside the view that shows the
+// bar with its other screens and acts after every Update (a view shows its content on a state
+// change during one): with no replay the bar goes; with one again it comes back while the view is
+// shown.
+class ReplayBarGate : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayBarGate, Tarnwell::InjectableBehaviour, "Game", "ReplayBarGate")
+    ReplayBarGate() : InjectableBehaviour() {}
+
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, target);
+    MIREL_FIELD_F(Ref<Tarnwell::UIView>, view, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayPlayer>, player, Mirel::ScriptRuntime::kFieldPrivate);
+    // Whether the bar is hidden by this gate (and not by its view).
+    MIREL_FIELD_F(bool, hidden, Mirel::ScriptRuntime::kFieldPrivate) = false;
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void LateUpdate();
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(LateUpdate)
 };
 
 } // namespace Game

@@ -591,7 +591,8 @@ std::string Script()
 
 // Paused on the second level before any drive, the pause screen has no replay to save and the
 // saved replays list none to act on: Save replay, and the list's Play, Rename and Delete, are
-// drawn disabled (faded) and take no tap; Resume, Replays and Back stay lit.
+// drawn disabled (faded) and take no tap; Resume, Replays and Back stay lit. The pause over the
+// building screen shows no replay bar: nothing plays behind it.
 TEST_F(PlayFromMenu, HeadlessPauseBeforeAnyDriveLeavesTheReplayButtonsWithNothingToActOnDisabled)
 {
     constexpr Point kSaveReplay{185, 170}; // pause screen, inside Save replay, off its label
@@ -617,6 +618,8 @@ TEST_F(PlayFromMenu, HeadlessPauseBeforeAnyDriveLeavesTheReplayButtonsWithNothin
     EXPECT_TRUE(PixelIs(pauseFrame, kResumeCorner, kGreen)) << "no pause screen\n" << pause.log;
     EXPECT_TRUE(PixelIs(pauseFrame, kReplaysCorner, kGrey)) << "Replays is not lit";
     EXPECT_FALSE(PixelIs(pauseFrame, kSaveReplay, kBlue)) << "Save replay is lit with no replay to save";
+    constexpr Point kStepBackCorner{30, 470}; // the replay bar's Step back, off its label
+    EXPECT_FALSE(PixelIs(pauseFrame, kStepBackCorner, kGrey)) << "a replay bar over the building screen";
     EXPECT_TRUE(PixelIs(listFrame, kBackCorner, kGrey)) << "no saved replays list\n" << list.log;
     EXPECT_FALSE(PixelIs(listFrame, kPlayCorner, kGreen)) << "Play is lit on an empty list";
     EXPECT_FALSE(PixelIs(listFrame, kRenameCorner, kBlue)) << "Rename is lit on an empty list";
