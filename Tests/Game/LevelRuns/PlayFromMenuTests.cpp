@@ -536,6 +536,45 @@ bool PixelIs(const FrameImage& frame, Point at, Colour colour)
     return true;
 }
 
+// One headless run of a script on fresh player data, captured at its frame.
+struct Capture
+{
+    const char* name;
+    std::string script;
+    int frame;
+};
+
+// The captures run side by side in `folder`: their 960-wide frames in order, or none when one run
+// fails (a test failure) or EGL surfaceless is unavailable (`skipped`).
+std::vector<FrameImage> RunCaptures(const std::string& folder, const std::vector<Capture>& captures, bool& skipped)
+{
+    skipped = false;
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Capture& capture : captures)
+        runs.push_back(std::async(std::launch::async, [&folder, &capture] {
+            return RunScript(folder, capture.name, capture.script, capture.frame + 1);
+        }));
+    std::vector<PlayerRun> done;
+    for (std::future<PlayerRun>& run : runs)
+        done.push_back(run.get());
+    std::vector<FrameImage> frames;
+    for (size_t i = 0; i < done.size(); ++i)
+    {
+        if (done[i].log.find("no host graphics") != std::string::npos)
+        {
+            skipped = true;
+            return {};
+        }
+        frames.push_back(DecodeFrame(done[i].png));
+        if (done[i].status != 0 || frames.back().width != 960)
+        {
+            ADD_FAILURE() << captures[i].name << " ended with " << done[i].status << "\n" << done[i].log;
+            return {};
+        }
+    }
+    return frames;
+}
+
 TEST_F(PlayFromMenu, HeadlessPauseOnTheSecondLevelShowsThePauseScreenAndResumeTakesItBackToBuilding)
 {
     RunFolder folder("PlayFromMenuPause");
@@ -604,23 +643,21 @@ TEST_F(PlayFromMenu, HeadlessPauseBeforeAnyDriveLeavesTheReplayButtonsWithNothin
     RunFolder folder("PlayFromMenuReplayButtons");
     ASSERT_TRUE(folder.made);
     const std::string paused = PlayScript() + Tap(kLevelTwoPauseTick, kLevelTwoPause);
-    std::future<PlayerRun> pausedRun =
-        std::async(std::launch::async, [&] { return RunScript(folder.path, "paused", paused, kPausedFrame + 1); });
-    const PlayerRun list = RunScript(folder.path, "list", paused + Tap(kReplaysTick, kReplays), kListFrame + 1);
-    const PlayerRun pause = pausedRun.get();
-    if (pause.log.find("no host graphics") != std::string::npos)
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(
+        folder.path, {{"paused", paused, kPausedFrame}, {"list", paused + Tap(kReplaysTick, kReplays), kListFrame}},
+        skipped);
+    if (skipped)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
-    for (const PlayerRun* run : {&pause, &list})
-        ASSERT_EQ(run->status, 0) << run->log;
-    const FrameImage pauseFrame = DecodeFrame(pause.png);
-    const FrameImage listFrame = DecodeFrame(list.png);
-    ASSERT_TRUE(pauseFrame.width == 960 && listFrame.width == 960) << pause.log << list.log;
-    EXPECT_TRUE(PixelIs(pauseFrame, kResumeCorner, kGreen)) << "no pause screen\n" << pause.log;
+    ASSERT_EQ(frames.size(), 2u);
+    const FrameImage& pauseFrame = frames[0];
+    const FrameImage& listFrame = frames[1];
+    EXPECT_TRUE(PixelIs(pauseFrame, kResumeCorner, kGreen)) << "no pause screen";
     EXPECT_TRUE(PixelIs(pauseFrame, kReplaysCorner, kGrey)) << "Replays is not lit";
     EXPECT_FALSE(PixelIs(pauseFrame, kSaveReplay, kBlue)) << "Save replay is lit with no replay to save";
     constexpr Point kStepBackCorner{30, 470}; // the replay bar's Step back, off its label
     EXPECT_FALSE(PixelIs(pauseFrame, kStepBackCorner, kGrey)) << "a replay bar over the building screen";
-    EXPECT_TRUE(PixelIs(listFrame, kBackCorner, kGrey)) << "no saved replays list\n" << list.log;
+    EXPECT_TRUE(PixelIs(listFrame, kBackCorner, kGrey)) << "no saved replays list";
     EXPECT_FALSE(PixelIs(listFrame, kPlayCorner, kGreen)) << "Play is lit on an empty list";
     EXPECT_FALSE(PixelIs(listFrame, kRenameCorner, kBlue)) << "Rename is lit on an empty list";
     EXPECT_FALSE(PixelIs(listFrame, kDeleteCorner, Colour{0.7f, 0.22f, 0.2f})) << "Delete is lit on an empty list";
@@ -1170,29 +1207,15 @@ TEST_F(PlayFromMenu, HeadlessEscapeOnTheAchievementsPageClosesItAndTheTitleUnder
     ASSERT_TRUE(folder.made);
     const std::string closed =
         "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kAchievementsTick, a::kAchievements) + e::Escape(kCloseTick);
-    struct Capture
-    {
-        const char* name;
-        std::string script;
-        int frame;
-    };
-    const Capture captures[] = {{"page", closed, kCloseTick - 10}, {"closed", closed, kCloseTick + 20},
-                                {"asked", closed + e::Escape(kAskTick), kAskTick + 20}};
-    std::vector<std::future<PlayerRun>> runs;
-    for (const Capture& capture : captures)
-        runs.push_back(std::async(std::launch::async, [&folder, &capture] {
-            return RunScript(folder.path, capture.name, capture.script, capture.frame + 1);
-        }));
-    std::vector<FrameImage> frames;
-    for (size_t i = 0; i < runs.size(); ++i)
-    {
-        const PlayerRun run = runs[i].get();
-        if (run.log.find("no host graphics") != std::string::npos)
-            GTEST_SKIP() << "EGL surfaceless is unavailable";
-        ASSERT_EQ(run.status, 0) << captures[i].name << "\n" << run.log;
-        frames.push_back(DecodeFrame(run.png));
-        ASSERT_EQ(frames.back().width, 960) << captures[i].name << "\n" << run.log;
-    }
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(folder.path,
+                                                       {{"page", closed, kCloseTick - 10},
+                                                        {"closed", closed, kCloseTick + 20},
+                                                        {"asked", closed + e::Escape(kAskTick), kAskTick + 20}},
+                                                       skipped);
+    if (skipped)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(frames.size(), 3u);
     EXPECT_TRUE(PixelIs(frames[0], a::kPageBackground, a::kPageWhite)) << "no achievements page";
     EXPECT_FALSE(PixelIs(frames[1], a::kPageBackground, a::kPageWhite)) << "Escape does not close the page";
     EXPECT_FALSE(PixelIs(frames[1], e::kQuitCorner, kRed)) << "the title took the page's Escape and asks to quit";
@@ -1251,20 +1274,19 @@ TEST_F(PlayFromMenu, HeadlessTheOptionsMarkTheLanguageInUse)
     RunFolder folder("PlayFromMenuLanguageMark");
     ASSERT_TRUE(folder.made);
     const std::string options = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kOptionsTick, kOptions);
-    std::future<PlayerRun> englishRun =
-        std::async(std::launch::async, [&] { return RunScript(folder.path, "english", options, kGermanTick); });
-    const PlayerRun german = RunScript(folder.path, "german", options + Tap(kGermanTick, kGermanButton), kGermanTick + 31);
-    const PlayerRun english = englishRun.get();
-    if (english.log.find("no host graphics") != std::string::npos)
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(
+        folder.path,
+        {{"english", options, kGermanTick - 1}, {"german", options + Tap(kGermanTick, kGermanButton), kGermanTick + 30}},
+        skipped);
+    if (skipped)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
-    for (const PlayerRun* run : {&english, &german})
-        ASSERT_EQ(run->status, 0) << run->log;
-    const FrameImage inEnglish = DecodeFrame(english.png);
-    const FrameImage inGerman = DecodeFrame(german.png);
-    ASSERT_TRUE(inEnglish.width == 960 && inGerman.width == 960) << english.log << german.log;
-    EXPECT_TRUE(PixelIs(inEnglish, kEnglishCorner, kGreen)) << "English in use is not marked\n" << english.log;
+    ASSERT_EQ(frames.size(), 2u);
+    const FrameImage& inEnglish = frames[0];
+    const FrameImage& inGerman = frames[1];
+    EXPECT_TRUE(PixelIs(inEnglish, kEnglishCorner, kGreen)) << "English in use is not marked";
     EXPECT_TRUE(PixelIs(inEnglish, kGermanCorner, kMenuBlue)) << "Deutsch is marked while English is in use";
-    EXPECT_TRUE(PixelIs(inGerman, kGermanCorner, kGreen)) << "Deutsch in use is not marked\n" << german.log;
+    EXPECT_TRUE(PixelIs(inGerman, kGermanCorner, kGreen)) << "Deutsch in use is not marked";
     EXPECT_TRUE(PixelIs(inGerman, kEnglishCorner, kMenuBlue)) << "English stays marked after Deutsch";
 }
 
