@@ -1385,6 +1385,42 @@ TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondW
     EXPECT_TRUE(s::WorldUnlocked(model, "W2"));
 }
 
+// The shop's pack shows the store's price under its name, and a purchase that went through says so
+// in a notice with OK; the simulated store's title naming no amount is no warning for a pack with
+// its own amount.
+TEST_F(PlayFromMenu, HeadlessTheShopShowsThePacksPriceAndSaysThatThePurchaseWentThrough)
+{
+    namespace s = shop_purchase;
+    constexpr int kShopTick = 130;
+    constexpr int kPackTick = 220;
+    RunFolder folder("PlayFromMenuShopWords");
+    ASSERT_TRUE(folder.made);
+    const std::string shop = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) +
+                             Tap(kShopTick, s::kShop);
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(
+        folder.path, {{"shop", shop, kShopTick + 70}, {"bought", shop + Tap(kPackTick, s::kPack), kPackTick + 110}},
+        skipped);
+    if (skipped)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(frames.size(), 2u);
+    // Near-white text pixels in a band of the frame.
+    const auto textPixels = [](const FrameImage& frame, int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += frame.At(x, y)[0] > 200 && frame.At(x, y)[1] > 200 && frame.At(x, y)[2] > 200 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(textPixels(frames[0], 400, 228, 560, 252), 20) << "the pack shows no price under its name";
+    EXPECT_EQ(textPixels(frames[0], 240, 315, 720, 345), 0) << "a notice before any purchase";
+    EXPECT_GT(textPixels(frames[1], 240, 315, 720, 345), 100) << "the purchase says nothing on screen";
+    EXPECT_TRUE(PixelIs(frames[1], Point{400, 372}, kMenuBlue)) << "no OK under the purchase's notice";
+    const std::string log = player_process::ReadAll(folder.path + "/bought.log");
+    EXPECT_EQ(CountOf(log, "Delivered: coins6000"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "No amount in the title"), 0u) << log;
+}
+
 // The pack bought, Back to the world list and Buy on world 2 straight away: the card turns to its
 // Open button at once, where Locked, the price and Buy stood, and the list's coin count below the
 // cards goes from the 6100 the player held to the 1100 left.
