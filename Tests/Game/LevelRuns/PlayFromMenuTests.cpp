@@ -663,6 +663,40 @@ TEST_F(PlayFromMenu, HeadlessPauseBeforeAnyDriveLeavesTheReplayButtonsWithNothin
     EXPECT_FALSE(PixelIs(listFrame, kDeleteCorner, Colour{0.7f, 0.22f, 0.2f})) << "Delete is lit on an empty list";
 }
 
+// On the second level, a drive, Stop, Pause and Save replay: the dialog's name field, tapped,
+// draws its caret after the name, as a desktop text field does (the player's keyboard is no phone's
+// own input box that would show the caret instead).
+TEST_F(PlayFromMenu, HeadlessTheReplayNameFieldDrawsItsCaret)
+{
+    constexpr Point kSaveReplay{270, 190}; // pause screen
+    constexpr Point kNameField{480, 215};  // save dialog
+    constexpr int kDriveTick = 1180, kStopTick = 1320, kPauseTick = 1360, kSaveTick = 1400, kFieldTick = 1420;
+    constexpr int kFieldFrame = 1450;
+    RunFolder folder("PlayFromMenuCaret");
+    ASSERT_TRUE(folder.made);
+    const std::string script = PlayScript() + Tap(kDriveTick, kDrive) + Tap(kStopTick, kDrive) +
+                               Tap(kPauseTick, kLevelTwoPause) + Tap(kSaveTick, kSaveReplay) +
+                               Tap(kFieldTick, kNameField);
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(folder.path, {{"field", script, kFieldFrame}}, skipped);
+    if (skipped)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(frames.size(), 1u);
+    // The tallest dark column in the light field: the caret spans the line, no glyph does.
+    int tallest = 0;
+    for (int x = 262; x < 698; ++x)
+    {
+        int dark = 0;
+        for (int y = 192; y < 238; ++y)
+        {
+            const uint8_t* pixel = frames[0].At(x, y);
+            dark += int(pixel[0]) + int(pixel[1]) + int(pixel[2]) < 200 ? 1 : 0;
+        }
+        tallest = std::max(tallest, dark);
+    }
+    EXPECT_GE(tallest, 22) << "the name field draws no caret";
+}
+
 TEST_F(PlayFromMenu, HeadlessAFailedRunsFallPlaysOnBeforeTheResultPanel)
 {
     namespace f = failed_run;
