@@ -4,7 +4,8 @@
 
 // The names the player gives a level's saved entries (bridges, replays). Other parts of the game
 // take such a name for a file name, so a name may hold no path separator, no ".." and no control
-// character (C0, DEL and C1), and there must be one. Main thread.
+// character (C0, DEL and C1), and there must be one that is not blank: a list row under an empty
+// name shows only its date. Main thread.
 namespace Game::EntryNames
 {
 
@@ -16,6 +17,11 @@ inline const char* Refusal(const Mirel::ScriptRuntime::Ref<System::String>& name
     if (name.IsNull())
         return "there is no name";
     const int32_t length = name->get_Length();
+    bool blank = true;
+    for (int32_t i = 0; i < length; ++i)
+        blank = blank && (name->get_Chars(i) == u' ' || name->get_Chars(i) == u'\t');
+    if (blank)
+        return "it is empty";
     for (int32_t i = 0; i < length; ++i)
     {
         const char16_t unit = name->get_Chars(i);

@@ -25,6 +25,8 @@ void RegisterGameSavedReplaysClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<ReplayListItem>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelReplaysBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<SelectedReplayScoreText>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayActionAvailability>(image);
+    Mirel::ScriptRuntime::RegisterClass<ReplayBarGate>(image);
     Mirel::ScriptRuntime::RegisterClass<PassThroughBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<SelectedBridgeEntryBinder>(image);
     Mirel::ScriptRuntime::RegisterClass<SelectedReplayEntryBinder>(image);

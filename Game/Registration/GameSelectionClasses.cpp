@@ -29,5 +29,6 @@ void RegisterGameSelectionClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<SelectionFromList>(image);
     Mirel::ScriptRuntime::RegisterClass<ModeFromToggle>(image);
     Mirel::ScriptRuntime::RegisterClass<TapToSelectOrStart>(image);
+    Mirel::ScriptRuntime::RegisterClass<LevelLoadRefusedNotice>(image);
 }
 } // namespace Game

@@ -76,6 +76,7 @@ void RegisterGameStoreClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<Store::PurchaseHandler>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ShopItemSource>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ShopCatalogueItem>(image);
+    Mirel::ScriptRuntime::RegisterClass<Store::ShopItemPriceText>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ProductPurchaseButton>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::ShopConnectionPrompt>(image);
     Mirel::ScriptRuntime::RegisterClass<Store::RestorePurchasesControl>(image);

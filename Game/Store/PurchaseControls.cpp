@@ -23,6 +23,36 @@ Ref<Tarnwell::DependencySet> ShopCatalogueItem::DeclareDependencies()
     return Combine1(Inject<Game::GameSettings>(Ref<Tarnwell::InjectableBehaviour>(this), Settings));
 }
 
+Ref<System::String> ShopItemPriceText::PriceText()
+{
+    Ref<System::Object> record = item.IsNull() ? Ref<System::Object>() : item->GetShopItem();
+    Ref<System::String> price;
+    if (Ref<Game::CurrencyPackRecord> pack = SR::RefCast<Game::CurrencyPackRecord>(record); !pack.IsNull())
+        price = pack->PriceText;
+    else if (Ref<Game::UnlockRecord> unlock = SR::RefCast<Game::UnlockRecord>(record); !unlock.IsNull())
+        price = unlock->PriceText;
+    if (price.IsNull() || System::String::Equals(price, Text("-")))
+        return Text("");
+    return price;
+}
+
+Ref<Tarnwell::DependencySet> ShopItemPriceText::DeclareDependencies()
+{
+    item = GetComponentInParent<ShopCatalogueItem>();
+    label = GetComponent<ME::UI::Text>();
+    return Empty();
+}
+
+void ShopItemPriceText::Update()
+{
+    if (!ME::EngineObjectIsAlive(Ref<ME::Object>(label.Get())))
+        return;
+    Ref<System::String> price = PriceText();
+    Ref<System::String> shown = label->get_text();
+    if (shown.IsNull() || !System::String::Equals(shown, price))
+        label->set_text(price);
+}
+
 Ref<System::Object> ShopCatalogueItem::GetShopItem()
 {
     if (Settings.IsNull())

@@ -3,6 +3,7 @@
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Store/PurchaseHandler.h"
+#include "ScriptAPI/UI/Text.h"
 
 // The shop's purchase controls over the purchase handler: the buy buttons, the error text and its
 // dismiss button, and the setters of the shop's one state key (empty while nothing is shown): the
@@ -50,6 +51,25 @@ class ShopCatalogueItem final : public Tarnwell::InjectableBehaviour, public Sho
     Ref<System::Object> GetShopItem() override;
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(GetShopItem)
+};
+
+// The price the store gives the catalogue record of the ShopCatalogueItem above it, on the text
+// beside it: empty until the store's product data are in (and for a store without prices, whose
+// price reads "-"). Looked at every frame: the purchase handler fills the record without telling.
+class ShopItemPriceText final : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ShopItemPriceText, Tarnwell::InjectableBehaviour, "Game.Store", "ShopItemPriceText")
+    ShopItemPriceText() : InjectableBehaviour() {}
+
+    MIREL_FIELD_F(Ref<ShopCatalogueItem>, item, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<MirelEngine::UI::Text>, label, Mirel::ScriptRuntime::kFieldPrivate);
+
+    Ref<System::String> PriceText();
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void Update();
+    MIREL_METHOD(PriceText)
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(Update)
 };
 
 // Buys the item of the ShopItemSource component beside it.
@@ -146,6 +166,7 @@ class PurchaseErrorText final : public Tarnwell::UITextBinding<PurchaseHandler>
 class DeliveredStateEntry final : public System::Object
 {
     MIREL_CLASS(DeliveredStateEntry, System::Object, "Game.Store", "DeliveredStateEntry")
+    MIREL_CLASS_ATTRIBUTE(System::SerializableAttribute)
     MIREL_FIELD(Ref<System::String>, ProductId);
     MIREL_FIELD(Ref<System::String>, StateName);
 };

@@ -196,7 +196,7 @@ void PurchaseHandler::SyncProductInfos()
             }
             if (flags->ProvidesAmounts && info->Amount > 0)
                 pack->Amount = info->Amount;
-            else if (const int32_t amount = ParseAmountFromTitle(product); amount > 0)
+            else if (const int32_t amount = ParseAmountFromTitle(product, pack->Amount <= 0); amount > 0)
                 pack->Amount = amount;
             ++matched;
         }
@@ -218,7 +218,7 @@ void PurchaseHandler::SyncProductInfos()
         LogWarning(kUnmatchedWarning);
 }
 
-int32_t PurchaseHandler::ParseAmountFromTitle(Ref<StoreProduct> product)
+int32_t PurchaseHandler::ParseAmountFromTitle(Ref<StoreProduct> product, bool warnWithout)
 {
     Ref<StoreProductInfo> info = product->get_Info();
     const std::string title = info.IsNull() ? std::string() : Utf8(info->Title);
@@ -226,7 +226,9 @@ int32_t PurchaseHandler::ParseAmountFromTitle(Ref<StoreProduct> product)
     std::smatch match;
     if (!std::regex_search(title, match, pattern))
     {
-        LogWarning("No amount in the title of '" + Utf8(product->Id) + "': '" + title + "'.");
+        // A pack with a configured amount keeps it: a title without one is no fault then.
+        if (warnWithout)
+            LogWarning("No amount in the title of '" + Utf8(product->Id) + "': '" + title + "'.");
         return 0;
     }
     const std::string digits = match[1].str();

@@ -104,7 +104,9 @@ class PurchaseHandler final : public Tarnwell::InjectableBehaviour
     void HandleFailed(Ref<StoreProduct> product, Ref<System::String> message);
     void HandleStoreError(Ref<System::String> message);
     void ClearError();
-    int32_t ParseAmountFromTitle(Ref<StoreProduct> product);
+    // The amount a product's title names ("6000 coins"), 0 without one, which is warned about
+    // when `warnWithout` (the pack has no amount of its own).
+    int32_t ParseAmountFromTitle(Ref<StoreProduct> product, bool warnWithout = true);
     static Ref<System::String> DisplayText(Ref<StoreProduct> product, Ref<System::String> text);
     MIREL_METHOD(Buy)
     MIREL_METHOD(SyncProductInfos)

@@ -54,6 +54,41 @@ auto FindById(List& list, const std::string& id) -> decltype(&*list.begin())
     return found == list.end() ? nullptr : &*found;
 }
 
+// The title the platform shows for an achievement without a described title: its id made
+// readable, as a page of raw ids ("result_value_seven") tells the player nothing. A reverse-domain
+// prefix ("com.studio.") goes; underscores and hyphens become spaces, runs of them one; the first
+// letter is capitalised.
+std::string ReadableTitle(const std::string& id)
+{
+    const size_t dot = id.find_last_of('.');
+    const std::string tail = dot != std::string::npos && dot + 1 < id.size() ? id.substr(dot + 1) : id;
+    std::string title;
+    for (const char c : tail)
+    {
+        const bool gap = c == '_' || c == '-' || c == ' ';
+        if (!gap)
+            title.push_back(c);
+        else if (!title.empty() && title.back() != ' ')
+            title.push_back(' ');
+    }
+    while (!title.empty() && title.back() == ' ')
+        title.pop_back();
+    if (title.empty())
+        return id;
+    if (title[0] >= 'a' && title[0] <= 'z')
+        title[0] = char(title[0] - 'a' + 'A');
+    return title;
+}
+
+// The title of the achievement with the id: its description's, else the id made readable.
+std::string TitleOf(const StandIn& standIn, const std::string& id)
+{
+    for (const GameKitDescription& description : standIn.script.descriptions)
+        if (description.id == id && description.title.has_value() && !description.title->empty())
+            return *description.title;
+    return ReadableTitle(id);
+}
+
 // Raises the achievement's state to the percent (at most 100), within the lock; when that
 // completes it and a banner is asked for, the banner waits for the view to show it.
 void RaiseAchievement(StandIn& standIn, const std::string& id, double percent, bool banner)
@@ -66,11 +101,7 @@ void RaiseAchievement(StandIn& standIn, const std::string& id, double percent, b
     found->completed = found->percent >= 100.0;
     if (!banner || wasCompleted || !found->completed)
         return;
-    std::string title = id;
-    for (const GameKitDescription& description : standIn.script.descriptions)
-        if (description.id == id && description.title.has_value())
-            title = *description.title;
-    standIn.banners.push_back(title);
+    standIn.banners.push_back(TitleOf(standIn, id));
 }
 
 StandIn& GetStandIn()
@@ -535,12 +566,12 @@ std::vector<GameKitViewRow> GameKitAchievementsPage()
         // A hidden achievement shows once it has progress, as the phone's page has it.
         if (description.hidden && state == nullptr)
             continue;
-        rows.push_back({description.title.value_or(description.id), state != nullptr ? state->percent : 0.0,
+        rows.push_back({TitleOf(standIn, description.id), state != nullptr ? state->percent : 0.0,
                         state != nullptr && state->completed});
     }
     for (const GameKitAchievement& achievement : standIn.script.achievements)
         if (FindById(standIn.script.descriptions, achievement.id) == nullptr)
-            rows.push_back({achievement.id, achievement.percent, achievement.completed});
+            rows.push_back({ReadableTitle(achievement.id), achievement.percent, achievement.completed});
     return rows;
 }
 

@@ -179,8 +179,8 @@ void GameKitDismissGameCenterView();
 // as the phone draws it: the achievements page lists GameKitAchievementsPage.
 int32_t GameKitPresentedView();
 
-// One line of the achievements page: the achievement's title (its id without a description) and
-// its progress.
+// One line of the achievements page: the achievement's title (without a described title, its id
+// made readable: "result_value_seven" is "Result value seven") and its progress.
 struct GameKitViewRow
 {
     std::string title;
@@ -195,7 +195,7 @@ std::vector<GameKitViewRow> GameKitAchievementsPage();
 // reports to this platform as the phone's does: the state rises as a report's does, without a
 // journal line of its own (the binding's call has one).
 void GameKitRecordAchievementProgress(const std::string& id, double percent, bool showsCompletionBanner);
-// The completion banners due: the title (or id) of each achievement that a report completed with
+// The completion banners due: the title (as the page has it) of each achievement that a report completed with
 // the banner asked for, in order, each handed out once.
 std::vector<std::string> TakeGameKitCompletionBanners();
 

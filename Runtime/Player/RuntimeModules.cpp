@@ -72,9 +72,12 @@ void UpdateTreeWindForFrame()
 
 // A key of the host's keyboard that no text field takes: the GUI's key event, and a press of the
 // key for the input manager's queries (Escape is the "Cancel" button), since the host reports keys
-// going down only.
+// going down only. While the platform's system view is up it takes every key, as it takes every
+// touch: the screen under it must not act on a key the player meant for the view.
 void DeliverHostKey(int32_t keyCode, uint16_t character, int32_t modifiers)
 {
+    if (StandInSystemView::TakesKey(keyCode))
+        return;
     QueueGUIKeyEvent(keyCode, character, modifiers);
     if (InputManager* input = GetInputManager())
         input->PressKey(keyCode);

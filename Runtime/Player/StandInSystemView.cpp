@@ -1,5 +1,6 @@
 #include "Runtime/Player/StandInSystemView.h"
 
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/Services/GameKitStandIn.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/GameCenterBridge.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,7 @@ constexpr float kLayoutHeight = 540.0f;
 constexpr float kBarHeight = 64.0f;
 constexpr float kRowHeight = 52.0f;
 constexpr float kMargin = 40.0f;
+constexpr float kBannerHeight = 28.0f;
 
 const ColorRGBAf kPage(0.93f, 0.93f, 0.95f, 1.0f);
 const ColorRGBAf kBar(1.0f, 1.0f, 1.0f, 1.0f);
@@ -43,6 +46,35 @@ const ColorRGBAf kBannerText(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr int32_t kMiddleLeft = 3;
 constexpr int32_t kMiddleCenter = 4;
 constexpr int32_t kMiddleRight = 5;
+
+// The view's own words in the languages the game offers.
+struct ViewTexts
+{
+    const char* achievements;
+    const char* leaderboards;
+    const char* done;
+    const char* noAchievements;
+    const char* completed;
+    const char* bannerHeading;
+};
+constexpr ViewTexts kEnglish{"Achievements", "Leaderboards", "Done", "No achievements yet", "Completed",
+                             "Achievement Completed"};
+constexpr ViewTexts kGerman{"Erfolge", "Bestenlisten", "Fertig", "Noch keine Erfolge", "Abgeschlossen",
+                            "Erfolg errungen"};
+// The language preference the game stores as the app's own (a language code such as "de").
+constexpr const char* kAppLanguageKey = "chosenLanguage";
+
+// The phone draws its system views in the app's language: the one the app stores as its own
+// language preference, else the device's.
+const ViewTexts& Texts()
+{
+    const core::string stored = PlayerPrefs::GetString(kAppLanguageKey);
+    const char* system = Mirel::Host::GetSystemLanguage();
+    const std::string tag = !stored.empty() ? std::string(stored.c_str()) : system != nullptr ? system : "";
+    const bool german = tag.size() >= 2 && (tag[0] == 'd' || tag[0] == 'D') && (tag[1] == 'e' || tag[1] == 'E') &&
+                        (tag.size() == 2 || tag[2] == '-' || tag[2] == '_' || tag[2] == '.');
+    return german ? kGerman : kEnglish;
+}
 
 struct ShownBanner
 {
@@ -122,17 +154,17 @@ std::string PercentText(double percent)
     return text;
 }
 
-void DrawPage(Painter& painter, int32_t page)
+void DrawPage(Painter& painter, int32_t page, const ViewTexts& texts)
 {
     const Rectf& screen = painter.Screen();
     painter.Fill(0.0f, 0.0f, screen.width, screen.height, kPage);
     const float bar = painter.Units(kBarHeight);
     painter.Fill(0.0f, 0.0f, screen.width, bar, kBar);
     painter.Fill(0.0f, bar, screen.width, std::max(1.0f, painter.Units(1.0f)), kRule);
-    painter.Text(page == 1 ? "Achievements" : "Leaderboards", 0.0f, 0.0f, screen.width, bar, 26.0f, kMiddleCenter,
+    painter.Text(page == 1 ? texts.achievements : texts.leaderboards, 0.0f, 0.0f, screen.width, bar, 26.0f, kMiddleCenter,
                  kText);
     const Rect done = DoneButtonRect(screen.width, screen.height);
-    painter.Text("Done", done.x, done.y, done.width, done.height, 24.0f, kMiddleRight, kDone);
+    painter.Text(texts.done, done.x, done.y, done.width, done.height, 24.0f, kMiddleRight, kDone);
     if (page != 1)
         return;
 
@@ -142,7 +174,7 @@ void DrawPage(Painter& painter, int32_t page)
     float y = bar + painter.Units(12.0f);
     if (rows.empty())
     {
-        painter.Text("No achievements yet", 0.0f, y, screen.width, rowHeight, 22.0f, kMiddleCenter, kDimText);
+        painter.Text(texts.noAchievements, 0.0f, y, screen.width, rowHeight, 22.0f, kMiddleCenter, kDimText);
         return;
     }
     const float rowWidth = screen.width - 2.0f * margin;
@@ -154,7 +186,7 @@ void DrawPage(Painter& painter, int32_t page)
         const float textHeight = rowHeight * 0.62f;
         painter.Text(row.title, margin + painter.Units(16.0f), y, rowWidth * 0.6f, textHeight, 22.0f, kMiddleLeft,
                      kText);
-        painter.Text(row.completed ? "Completed" : PercentText(row.percent), margin, y,
+        painter.Text(row.completed ? std::string(texts.completed) : PercentText(row.percent), margin, y,
                      rowWidth - painter.Units(16.0f), textHeight, 20.0f, kMiddleRight,
                      row.completed ? kDone : kDimText);
         // The progress bar under the title.
@@ -169,17 +201,17 @@ void DrawPage(Painter& painter, int32_t page)
     }
 }
 
-void DrawBanner(Painter& painter, const ShownBanner& banner)
+// One line at the very top, above the game's panels and their headings (the result's panel starts
+// kBannerHeight points down): the heading and the achievement's title.
+void DrawBanner(Painter& painter, const ShownBanner& banner, const ViewTexts& texts)
 {
     const Rectf& screen = painter.Screen();
-    const float width = std::min(screen.width - painter.Units(40.0f), painter.Units(520.0f));
-    const float height = painter.Units(72.0f);
+    const float width = std::min(screen.width - painter.Units(40.0f), painter.Units(560.0f));
+    const float height = painter.Units(kBannerHeight);
     const float x = (screen.width - width) * 0.5f;
-    const float y = painter.Units(12.0f);
-    painter.Fill(x, y, width, height, kBanner);
-    painter.Text("Achievement Completed", x, y + painter.Units(6.0f), width, height * 0.45f, 18.0f, kMiddleCenter,
-                 kBannerText);
-    painter.Text(banner.title, x, y + height * 0.45f, width, height * 0.5f, 22.0f, kMiddleCenter, kBannerText);
+    painter.Fill(x, 0.0f, width, height, kBanner);
+    painter.Text(std::string(texts.bannerHeading) + ": " + banner.title, x + painter.Units(8.0f), 0.0f,
+                 width - painter.Units(16.0f), height, 18.0f, kMiddleCenter, kBannerText);
 }
 
 // The device drawn to in pixels from the top left of the whole back buffer, as the immediate-mode
@@ -226,10 +258,11 @@ void Render(int32_t display)
             device->SetSRGBWrite(false);
             UsePixelMatrices(*device, width, height);
             Painter painter(*media, width, height);
+            const ViewTexts& texts = Texts();
             if (page >= 0)
-                DrawPage(painter, page);
+                DrawPage(painter, page, texts);
             if (!g_Banners.empty())
-                DrawBanner(painter, g_Banners.front());
+                DrawBanner(painter, g_Banners.front(), texts);
             device->SetSRGBWrite(sRGBWrite);
         }
     }
@@ -263,6 +296,15 @@ bool TakesTouch(const void* touch, int32_t phase, float x, float y, float screen
         if (phase == kEnded && onDone && Kit::GameKitPresentedView() >= 0)
             GameCenterCalls::GameCenterViewFinished();
     }
+    return true;
+}
+bool TakesKey(int32_t keyCode)
+{
+    constexpr int32_t kEscape = 27;
+    if (Kit::GameKitPresentedView() < 0)
+        return false;
+    if (keyCode == kEscape)
+        GameCenterCalls::GameCenterViewFinished();
     return true;
 }
 } // namespace StandInSystemView

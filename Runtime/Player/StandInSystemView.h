@@ -6,8 +6,9 @@
 // (Platform/Services/GameKitStandIn.h), drawn over the game where the phone draws its own: while
 // the view is up, a full-screen page (the achievements with their progress, or the leaderboards'
 // title) with a Done button, which takes every touch that begins while it is up; a touch that ends
-// on Done finishes the view as the phone's delegate call does. Each completion banner shows at the
-// top for kBannerSeconds, one after another, over whatever is on screen. Main thread.
+// on Done finishes the view as the phone's delegate call does. Each completion banner shows as one
+// line at the very top for kBannerSeconds, one after another, over whatever is on screen. The view
+// speaks the app's language (English or German), as the phone's views do. Main thread.
 namespace StandInSystemView
 {
 constexpr float kBannerSeconds = 3.0f;
@@ -19,6 +20,11 @@ void Render(int32_t display);
 // ... 4 cancelled): true when the view takes it, which it does for the touches that began while it
 // was up. `touch` tells touches apart; a touch taken at its start is taken to its end.
 bool TakesTouch(const void* touch, int32_t phase, float x, float y, float screenWidth, float screenHeight);
+
+// A key of the host's keyboard (its engine key code, 27 Escape; 0 for a typed character): true when
+// the view takes it, which it does for every key while it is up, so that the screen under it acts
+// on none. Escape finishes the view as Done does, as the phone's back gesture does on its page.
+bool TakesKey(int32_t keyCode);
 
 // The rectangle of the Done button, in pixels from the top left, on a screen of the size.
 struct Rect

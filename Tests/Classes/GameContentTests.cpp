@@ -150,6 +150,13 @@ TEST_F(GameContent, TheFirstSceneLoadsItsLanguageAndDataTablesAtStartUp)
     EXPECT_EQ(Value(english, "twolines"), "First line\\nsecond line");
     EXPECT_EQ(Value(english, "settings"), "Settings");
     EXPECT_EQ(Value(languages->FindLanguage(Ref<System::String>(System::String::New("de"))), "play"), "Spielen");
+    // Buttons that do different things read differently in every language: the pause screen's
+    // Resume goes on with the level, the result's Continue leaves it for the next one.
+    for (const char* language : {"en", "de"})
+    {
+        Ref<Game::LanguageTable> table = languages->FindLanguage(Ref<System::String>(System::String::New(language)));
+        EXPECT_NE(Value(table, "resume"), Value(table, "continue")) << language;
+    }
 
     Ref<Tarnwell::CsvTableLoader> tables = MirelEngine::Object::FindObjectOfType<Tarnwell::CsvTableLoader>();
     ASSERT_FALSE(tables.IsNull());

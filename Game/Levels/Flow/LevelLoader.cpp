@@ -101,6 +101,7 @@ void LevelLoader::FinishLoad(Ref<System::String> sceneName)
         return;
     // Refused, and named in the engine's error line: the scene that asked stays, as it was before.
     isLoading = false;
+    ++refusedLoads;
     if (!screenKey.IsNull() && MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(screens.Get())))
         screens->SetValue(screenKey, screen);
 }

@@ -86,6 +86,8 @@ class LevelLoader : public Tarnwell::InjectableBehaviour, public IPendingRequest
     MIREL_FIELD_F(Ref<Tarnwell::KeyedValues>, refusalScreens, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<System::String>, refusalScreenKey, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<System::String>, refusalScreen, Mirel::ScriptRuntime::kFieldPrivate);
+    // The loads the engine refused since the loader started.
+    MIREL_FIELD_F(int32_t, refusedLoads, Mirel::ScriptRuntime::kFieldPrivate) = 0;
 
     // The profile with fallback, and the loading screen.
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
@@ -108,12 +110,14 @@ class LevelLoader : public Tarnwell::InjectableBehaviour, public IPendingRequest
     MIREL_METHOD(SetRefusalScreen)
 
     bool get_IsLoading() { return isLoading; }
+    int32_t get_RefusedLoads() { return refusedLoads; }
     bool get_IsLoadRunning() { return !loadRoutine.IsNull(); }
     Ref<LoadRequest> get_PendingRequest() { return pendingRequest; }
     void set_PendingRequest(Ref<LoadRequest> value) { pendingRequest = value; }
     void ClearPendingRequest() { pendingRequest = nullptr; }
     bool HasPendingRequest() override { return !pendingRequest.IsNull(); }
     MIREL_METHOD(get_IsLoading)
+    MIREL_METHOD(get_RefusedLoads)
     MIREL_METHOD(get_IsLoadRunning)
     MIREL_METHOD(get_PendingRequest)
     MIREL_METHOD(set_PendingRequest)

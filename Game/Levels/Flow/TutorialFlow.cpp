@@ -544,7 +544,13 @@ void TutorialFlow::AddStep(Ref<TutorialStepGroup> group, Ref<TutorialScriptRow> 
             }
     }
 
-    // A name that nothing fires would be waited for forever.
+    // A name that nothing fires would be waited for forever. Another level's group is not checked:
+    // its bridge events are its own scene's, which this one cannot know, and it never runs here.
+    if (bridgeEvents.IsNull())
+    {
+        group->steps->Add(step);
+        return;
+    }
     Ref<EventNameList> named = EventNameList::New();
     if (!IsEmpty(step->waitEvent))
         named->Add(step->waitEvent);
@@ -571,6 +577,9 @@ void TutorialFlow::BuildGroups(Ref<ScriptRowList> rows)
             if (!row.IsNull() && !IsEmpty(row->eventName))
                 bridgeEvents->Add(row->eventName);
     Ref<Persistence::PlayerProfile> player = As<Persistence::PlayerProfile>(profile);
+    const Ref<String> activeScene = ME::SceneManagement::SceneManager::GetActiveScene().SceneGetName();
+    // The events the rows of the group being read are checked against; none for another level's.
+    Ref<EventNameList> groupEvents;
 
     bool headerExpected = true;
     // The rows of a second group of one name are passed over up to its end.
@@ -595,11 +604,13 @@ void TutorialFlow::BuildGroups(Ref<ScriptRowList> rows)
                 player->SetFlag(row->Label, false);
             group = SR::New<TutorialStepGroup>();
             groups->Add(row->Label, group);
-            AddStep(group, row, bridgeEvents);
+            groupEvents = !activeScene.IsNull() && String::Equals(row->Label, activeScene) ? bridgeEvents
+                                                                                            : Ref<EventNameList>();
+            AddStep(group, row, groupEvents);
             continue;
         }
         if (!group.IsNull())
-            AddStep(group, row, bridgeEvents);
+            AddStep(group, row, groupEvents);
         if (end)
             headerExpected = true;
     }

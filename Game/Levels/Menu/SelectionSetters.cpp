@@ -1,10 +1,13 @@
 #include "Game/Levels/Menu/SelectionSetters.h"
 
 #include "Platform/ScriptRuntime/ManagedException.h"
+#include "Game/Framework/Localization/LocalizationService.h"
+#include "Game/Framework/Utilities/Text/StringHelpers.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Levels/Flow/LevelLoader.h"
 #include "Game/Online/AnalyticsEventReporter.h"
 #include "Game/Progress/ItemContexts.h"
+#include "ScriptAPI/Core/Time.h"
 
 namespace Game
 {
@@ -115,6 +118,58 @@ void TapToSelectOrStart::Tap()
     if (!screenValues.IsNull())
         screenValues->SetValue(Ref<System::String>(System::String::New(kScreenKey)),
                                Ref<System::String>(System::String::New(kLoadingScreen)));
+}
+
+// --- The level list's notice of a refused load ---
+
+Ref<Tarnwell::DependencySet> LevelLoadRefusedNotice::DeclareDependencies()
+{
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(box.Get())))
+        label = box->GetComponentInChildren<ME::UI::Text>(true);
+    Hide();
+    Ref<InjectableBehaviour> self(this);
+    return Combine3(Empty(), Inject<LocalizationService>(self, localization), Inject<LevelLoader>(self, levelLoader));
+}
+
+void LevelLoadRefusedNotice::OnDependenciesChanged()
+{
+    InjectableBehaviour::OnDependenciesChanged();
+    if (shown)
+        ShowText();
+}
+
+void LevelLoadRefusedNotice::Update()
+{
+    if (levelLoader.IsNull())
+        return;
+    const int32_t refusals = levelLoader->get_RefusedLoads();
+    // The refusals before the list first came up are not this list's to tell.
+    if (seenRefusals < 0)
+        seenRefusals = refusals;
+    if (refusals > seenRefusals)
+    {
+        seenRefusals = refusals;
+        shown = true;
+        hideAt = ME::Time::get_unscaledTime() + showSeconds;
+        ShowText();
+    }
+    else if (shown && ME::Time::get_unscaledTime() >= hideAt)
+        Hide();
+}
+
+void LevelLoadRefusedNotice::ShowText()
+{
+    if (!localization.IsNull() && ME::EngineObjectIsAlive(Ref<ME::Object>(label.Get())))
+        label->set_text(Tarnwell::StringHelpers::Unescape(localization->GetText(System::String::New(kNotLoadedKey))));
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(box.Get())))
+        box->SetActive(true);
+}
+
+void LevelLoadRefusedNotice::Hide()
+{
+    shown = false;
+    if (ME::EngineObjectIsAlive(Ref<ME::Object>(box.Get())))
+        box->SetActive(false);
 }
 
 } // namespace Game

@@ -3,6 +3,8 @@
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/Progress/LevelRegistry.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/UI/Text.h"
 #include "ScriptAPI/UI/Controls/Toggle.h"
 
 // What the level screens' controls pass on: a world item's tap to the level selection, a level
@@ -19,6 +21,7 @@ namespace Game
 {
 class LevelItemContext;
 class LevelLoader;
+class LocalizationService;
 class WorldItemContext;
 } // namespace Game
 
@@ -110,6 +113,45 @@ class TapToSelectOrStart : public Tarnwell::CachedComponentBehaviour
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
+};
+
+// The level list's notice that the tapped level could not be loaded: once the loader counts a
+// refused load more than when the notice last looked, the text of kNotLoadedKey shows on the text
+// under `box` for showSeconds of unscaled time, so that the player who is back on the list after
+// the loading screen learns why. A refusal while the list is hidden (under the loading screen)
+// shows when the list is back. The box stays hidden otherwise.
+class LevelLoadRefusedNotice : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(LevelLoadRefusedNotice, Tarnwell::InjectableBehaviour, "Game",
+                                    "LevelLoadRefusedNotice")
+    LevelLoadRefusedNotice() : InjectableBehaviour() {}
+
+    static constexpr const char* kNotLoadedKey = "LevelNotLoaded";
+
+    MIREL_FIELD(float, showSeconds) = 5.0f;
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, box);
+    MIREL_FIELD_F(Ref<MirelEngine::UI::Text>, label, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LocalizationService>, localization, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LevelLoader>, levelLoader, Mirel::ScriptRuntime::kFieldPrivate);
+    // The loader's count of refusals the notice has answered; -1 until it first looks.
+    MIREL_FIELD_F(int32_t, seenRefusals, Mirel::ScriptRuntime::kFieldPrivate) = -1;
+    MIREL_FIELD_F(bool, shown, Mirel::ScriptRuntime::kFieldPrivate) = false;
+    MIREL_FIELD_F(float, hideAt, Mirel::ScriptRuntime::kFieldPrivate) = 0.0f;
+
+    // The localization and the loader.
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    // A new language shows the shown notice in it.
+    void OnDependenciesChanged() override;
+    void Update();
+    bool IsShown() const { return shown; }
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnDependenciesChanged)
+    MIREL_METHOD(Update)
+    MIREL_METHOD(IsShown)
+
+private:
+    void ShowText();
+    void Hide();
 };
 
 } // namespace Game

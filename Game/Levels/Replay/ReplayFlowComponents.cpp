@@ -53,8 +53,7 @@ namespace
 {
 constexpr LevelState kEnterPause[][2] = {{LevelState::StartReplay, LevelState::Paused},
                                          {LevelState::Driving, LevelState::Paused},
-                                         {LevelState::Result, LevelState::ResultPaused},
-                                         {LevelState::Building, LevelState::Paused}};
+                                         {LevelState::Result, LevelState::ResultPaused}};
 constexpr LevelState kLeavePause[][2] = {{LevelState::Paused, LevelState::Driving},
                                          {LevelState::Paused, LevelState::Building},
                                          {LevelState::ResultPaused, LevelState::Result}};
@@ -77,6 +76,7 @@ ReplayPlaybackController::ReplayPlaybackController() : InjectableBehaviour()
     enterCallback = StateTransitionCallback::Bind<&ReplayPlaybackController::OnEnterPause>(self);
     leaveCallback = StateTransitionCallback::Bind<&ReplayPlaybackController::OnLeavePause>(self);
     stopCallback = StateTransitionCallback::Bind<&ReplayPlaybackController::StopReplay>(self);
+    buildingPauseCallback = StateTransitionCallback::Bind<&ReplayPlaybackController::OnPauseWhileBuilding>(self);
 }
 
 Ref<Tarnwell::DependencySet> ReplayPlaybackController::DeclareDependencies()
@@ -102,6 +102,8 @@ void ReplayPlaybackController::OnEnableEx()
     for (const auto& pair : kEndReplay)
         levelFlow->AddTransitionListener(
             SR::New<StateTransitionListener>(pair[0], pair[1], stopCallback, kEndPriority));
+    levelFlow->AddTransitionListener(SR::New<StateTransitionListener>(LevelState::Building, LevelState::Paused,
+                                                                      buildingPauseCallback, kEnterPriority));
     registeredWith = levelFlow;
 }
 
@@ -112,6 +114,7 @@ void ReplayPlaybackController::OnDisableEx()
         registeredWith->RemoveTransitionListener(enterCallback);
         registeredWith->RemoveTransitionListener(leaveCallback);
         registeredWith->RemoveTransitionListener(stopCallback);
+        registeredWith->RemoveTransitionListener(buildingPauseCallback);
     }
     registeredWith = nullptr;
 }
@@ -124,6 +127,14 @@ void ReplayPlaybackController::OnEnterPause()
     player->Play();
     if (!analytics.IsNull() && !levelContext.IsNull())
         analytics->ReportReplayWatched(levelContext->get_Level());
+}
+
+void ReplayPlaybackController::OnPauseWhileBuilding()
+{
+    // The pause is over the bridge being built, not over a run: the last run is there to be saved,
+    // not played behind the pause screen.
+    if (recorder->HasData())
+        player->SetClip(Ref<System::Object>(recorder->GetClip().Get()));
 }
 
 void ReplayPlaybackController::OnLeavePause()

@@ -50,7 +50,8 @@ class PauseButton : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(Pause)
 };
 
-// Plays the last run's recording when the level pauses, and asks for the high frame rate when it
+// Plays the last run's recording when a run or the result pauses (paused while building, it only
+// loads the recording, to be saved, and plays nothing), and asks for the high frame rate when it
 // leaves a pause with the replay still playing. Back on the result the replay plays on behind it;
 // into building or a run it is stopped, so that its copies go and the hidden live objects return.
 class ReplayPlaybackController : public Tarnwell::InjectableBehaviour
@@ -69,6 +70,7 @@ class ReplayPlaybackController : public Tarnwell::InjectableBehaviour
     MIREL_FIELD_F(Ref<StateTransitionCallback>, enterCallback, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, leaveCallback, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, stopCallback, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<StateTransitionCallback>, buildingPauseCallback, Mirel::ScriptRuntime::kFieldPrivate);
     // The machine the listeners went to, so that a second enable adds none twice.
     MIREL_FIELD_F(Ref<LevelStateMachine>, registeredWith, Mirel::ScriptRuntime::kFieldPrivate);
 
@@ -76,10 +78,12 @@ class ReplayPlaybackController : public Tarnwell::InjectableBehaviour
     void OnEnableEx() override;
     void OnDisableEx() override;
     void OnEnterPause();
+    void OnPauseWhileBuilding();
     void OnLeavePause();
     void StopReplay();
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(OnEnterPause)
+    MIREL_METHOD(OnPauseWhileBuilding)
     MIREL_METHOD(OnLeavePause)
     MIREL_METHOD(StopReplay)
 };

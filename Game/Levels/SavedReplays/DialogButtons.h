@@ -2,9 +2,11 @@
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
 #include "Game/UI/Dialogs/TextInputDialog.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 
 // The buttons of a text-input dialog: one submits the typed text, one cancels. The dialog is
-// injected by type after the button's own declaration. Main thread only.
+// injected by type after the button's own declaration. The submit button is interactable only
+// while the text is not blank, since no dialog takes a blank name. Main thread only.
 namespace Game
 {
 
@@ -26,6 +28,24 @@ class DialogSubmitButton final : public Tarnwell::CachedComponentBehaviour
     void Click() { dialog->Submit(); }
     MIREL_METHOD(OnClick)
     MIREL_METHOD(Click)
+
+    bool HasText()
+    {
+        Ref<System::String> text = dialog.IsNull() ? Ref<System::String>() : dialog->get_InputText();
+        if (text.IsNull())
+            return false;
+        for (int32_t i = 0; i < text->get_Length(); ++i)
+            if (text->get_Chars(i) != u' ' && text->get_Chars(i) != u'\t')
+                return true;
+        return false;
+    }
+    void Update()
+    {
+        if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(cachedComponent.Get())))
+            cachedComponent->set_interactable(HasText());
+    }
+    MIREL_METHOD(HasText)
+    MIREL_METHOD(Update)
 };
 
 class DialogCancelButton final : public Tarnwell::CachedComponentBehaviour

@@ -4,6 +4,9 @@
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Levels/Views/EntrySelection.h"
 #include "Game/Progress/LevelRecord.h"
+#include "Game/Framework/UI/UIView.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/UI/Controls/Selectable.h"
 
 // The small binders of the replay screens: the level's replays as the list shows them, the selected
 // replay's score as text, a value passed on unchanged, and the screens' selection values narrowed
@@ -12,6 +15,7 @@
 namespace Game
 {
 class BridgeEntry;
+class ReplayPlayer;
 } // namespace Game
 
 namespace Game
@@ -65,6 +69,56 @@ class SelectedReplayEntryBinder final : public Tarnwell::SourceValue<Ref<ReplayE
     MIREL_CLASS(SelectedReplayEntryBinder, SourceBase, "Game", "SelectedReplayEntryBinder")
     Ref<ReplayEntry> Convert(Ref<System::Object> value) override;
     MIREL_METHOD(Convert)
+};
+
+// Keeps the control beside it interactable only while it has something to act on, so that a tap
+// never does nothing: with `need` kSelectedReplay a selected saved replay (the saved list's Play,
+// Rename and Delete; an empty list has none), with kReplayToSave a replay of this level's run (Save
+// replay before any drive has none). Looked at every frame, since the player's replay changes
+// without telling anyone.
+class ReplayActionAvailability : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayActionAvailability, Tarnwell::InjectableBehaviour, "Game",
+                                    "ReplayActionAvailability")
+    ReplayActionAvailability() : InjectableBehaviour() {}
+
+    static constexpr int32_t kSelectedReplay = 0;
+    static constexpr int32_t kReplayToSave = 1;
+
+    MIREL_FIELD(int32_t, need) = kSelectedReplay;
+    MIREL_FIELD_F(Ref<MirelEngine::UI::Selectable>, control, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<EntrySelection>, selection, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayPlayer>, player, Mirel::ScriptRuntime::kFieldPrivate);
+
+    bool IsAvailable();
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void Update();
+    MIREL_METHOD(IsAvailable)
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(Update)
+};
+
+// Keeps `target` (the replay bar) hidden while the player has no replay going (none, or the last
+// run's stopped as building resumed), so that the pause screen over the building screen shows no
+// bar at 0:00 that plays nothing. It sits beside the view that shows the
+// bar with its other screens and acts after every Update (a view shows its content on a state
+// change during one): with no replay the bar goes; with one again it comes back while the view is
+// shown.
+class ReplayBarGate : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ReplayBarGate, Tarnwell::InjectableBehaviour, "Game", "ReplayBarGate")
+    ReplayBarGate() : InjectableBehaviour() {}
+
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, target);
+    MIREL_FIELD_F(Ref<Tarnwell::UIView>, view, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<ReplayPlayer>, player, Mirel::ScriptRuntime::kFieldPrivate);
+    // Whether the bar is hidden by this gate (and not by its view).
+    MIREL_FIELD_F(bool, hidden, Mirel::ScriptRuntime::kFieldPrivate) = false;
+
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void LateUpdate();
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(LateUpdate)
 };
 
 } // namespace Game

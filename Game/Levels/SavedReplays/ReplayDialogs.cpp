@@ -141,8 +141,11 @@ Ref<Tarnwell::DependencySet> RenameReplayDialog::DeclareDialogDependencies()
 
 void RenameReplayDialog::OnDependenciesChanged()
 {
+    // The base puts the default text in as the dialog is shown; the entry's own name is what the
+    // player renames.
+    const bool shown = IsDependencyReady(view) && DidChange(view) && view->get_IsShown();
     TextInputDialog::OnDependenciesChanged();
-    if (!IsDependencyReady(selection) || !DidChange(selection))
+    if (!IsDependencyReady(selection) || (!shown && !DidChange(selection)))
         return;
     if (Ref<ReplayEntry> entry = selection->get_SelectedEntry(); !entry.IsNull())
         set_InputText(entry->get_Name());

@@ -113,7 +113,8 @@ class RenameReplayDialog : public RenameReplayDialogBase
     }
 
     Ref<Tarnwell::DependencySet> DeclareDialogDependencies() override;
-    // After the base: the input shows the selected entry's name while one is selected.
+    // After the base: the input shows the selected entry's name, as the dialog is shown and when
+    // the selection changes, while one is selected.
     void OnDependenciesChanged() override;
     MIREL_METHOD(DeclareDialogDependencies)
     MIREL_METHOD(OnDependenciesChanged)

@@ -7,6 +7,9 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 
+#include <cctype>
+#include <string>
+
 namespace Game::Levels
 {
 namespace SR = Mirel::ScriptRuntime;
@@ -51,6 +54,35 @@ bool LanguageChoice::Choose()
     MirelEngine::PlayerPrefs::SetString(Literal(LanguageSelector::kSavedLanguageKey), language);
     MirelEngine::PlayerPrefs::Save();
     return true;
+}
+
+bool ChosenLanguageMark::IsChosen()
+{
+    if (localization.IsNull() || choice.IsNull() || choice->language.IsNull())
+        return false;
+    Ref<System::String> current = localization->get_CurrentLanguage();
+    if (current.IsNull())
+        return false;
+    std::string a = current->ToUTF8();
+    std::string b = choice->language->ToUTF8();
+    for (std::string* text : {&a, &b})
+        for (char& c : *text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return a == b;
+}
+
+Ref<Tarnwell::DependencySet> ChosenLanguageMark::DeclareDependencies()
+{
+    choice = GetComponent<LanguageChoice>();
+    graphic = GetComponent<MirelEngine::UI::Graphic>();
+    return Combine2(Empty(), Inject<LocalizationService>(Ref<InjectableBehaviour>(this), localization));
+}
+
+void ChosenLanguageMark::OnDependenciesChanged()
+{
+    InjectableBehaviour::OnDependenciesChanged();
+    if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(graphic.Get())))
+        graphic->set_color(IsChosen() ? chosenColour : otherColour);
 }
 
 FirstStartScreen::FirstStartScreen()

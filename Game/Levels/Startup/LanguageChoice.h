@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "ScriptAPI/Math/Color.h"
+#include "ScriptAPI/UI/Graphic.h"
 
 // The player's own choice of language: a button that selects one language and stores its code
 // under the preference the language selection reads at every later start, and the menu's gate
@@ -40,6 +42,28 @@ class LanguageChoice : public Tarnwell::CachedComponentBehaviour
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     MIREL_METHOD(DeclareDependencies)
+};
+
+// Marks the language button of the language in use: the button's graphic takes chosenColour while
+// the localization's current language is the sibling choice's, otherColour otherwise, and again
+// whenever the language changes, so that the player sees which language is on.
+class ChosenLanguageMark : public Tarnwell::InjectableBehaviour
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(ChosenLanguageMark, Tarnwell::InjectableBehaviour, "Game.Levels", "ChosenLanguageMark")
+    ChosenLanguageMark() : InjectableBehaviour() {}
+
+    MIREL_FIELD(MirelEngine::Color, chosenColour) = MirelEngine::Color{0.2f, 0.62f, 0.3f, 1.0f};
+    MIREL_FIELD(MirelEngine::Color, otherColour) = MirelEngine::Color{0.22f, 0.45f, 0.78f, 1.0f};
+    MIREL_FIELD_F(Ref<LocalizationService>, localization, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<LanguageChoice>, choice, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<MirelEngine::UI::Graphic>, graphic, Mirel::ScriptRuntime::kFieldPrivate);
+
+    bool IsChosen();
+    Ref<Tarnwell::DependencySet> DeclareDependencies() override;
+    void OnDependenciesChanged() override;
+    MIREL_METHOD(IsChosen)
+    MIREL_METHOD(DeclareDependencies)
+    MIREL_METHOD(OnDependenciesChanged)
 };
 
 // Sets `key` to `value` in the screen's keyed values once they are injected, only while no

@@ -83,10 +83,10 @@ Ref<System::String> GoalText::ScoreText(Ref<LevelDefinition> level)
 
 Ref<System::String> GoalsText::Compose(Ref<LevelDefinition> level)
 {
-    if (level->stuntGoalC <= 0 && level->scoreGoal <= 0 && level->stuntGoalA <= 0)
-        return Translate(kNoGoalsKey, nullptr);
-    // Only between goals: a level without back flips ends on its last goal, not on a separator.
-    return Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level));
+    // Crossing is every level's first goal, as the result lists it; then the level's own. Only
+    // between goals: a level without back flips ends on its last goal, not on a separator.
+    return Joined(Translate(kNoGoalsKey, nullptr),
+                  Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level)));
 }
 
 } // namespace Game

@@ -39,7 +39,7 @@ struct ModeTransition
 {
     LevelState from;
     LevelState to;
-    int mode; // 0 build, 1 drive, 2 target
+    int mode; // 0 build, 1 drive, 2 target, 3 target only while a replay goes
 };
 constexpr ModeTransition kModeTransitions[] = {
     {LevelState::StartBuilding, LevelState::Building, 0}, {LevelState::Driving, LevelState::Building, 0},
@@ -47,7 +47,7 @@ constexpr ModeTransition kModeTransitions[] = {
     {LevelState::Driving, LevelState::Driving, 1},        {LevelState::StartDriving, LevelState::Driving, 1},
     {LevelState::Building, LevelState::Driving, 1},       {LevelState::Result, LevelState::Driving, 1},
     {LevelState::Paused, LevelState::Driving, 1},         {LevelState::StartReplay, LevelState::Paused, 2},
-    {LevelState::Building, LevelState::Paused, 2},        {LevelState::Driving, LevelState::Paused, 2},
+    {LevelState::Building, LevelState::Paused, 3},        {LevelState::Driving, LevelState::Paused, 2},
     {LevelState::Result, LevelState::ResultPaused, 2},
 };
 } // namespace
@@ -94,6 +94,18 @@ void BuildCameraController::SwitchToTargetMode()
     }
     driveMode->StopFollowingReplay();
     set_CurrentMode(Ref<ICameraMode>(targetMode.Get()));
+}
+
+void BuildCameraController::SwitchToTargetModeWhileAReplayGoes()
+{
+    // Paused while building, with no replay going (none yet, or the last run's only loaded), there
+    // is no run to frame: the building view the player left stays under the pause screen.
+    if (!IsAlive(replayPlayer.Get()) || !replayPlayer->get_HasClip() || replayPlayer->get_IsStopped())
+    {
+        StopMomentum();
+        return;
+    }
+    SwitchToTargetMode();
 }
 
 void BuildCameraController::OnReplayStarted()
@@ -337,7 +349,9 @@ void BuildCameraController::SetUpAfterInjection()
     onBuild = StateTransitionCallback::Bind<&BuildCameraController::SwitchToBuildMode>(self);
     onDrive = StateTransitionCallback::Bind<&BuildCameraController::SwitchToDriveMode>(self);
     onTarget = StateTransitionCallback::Bind<&BuildCameraController::SwitchToTargetMode>(self);
-    const Ref<StateTransitionCallback> callbacks[] = {onBuild, onDrive, onTarget};
+    onTargetWhileAReplayGoes =
+        StateTransitionCallback::Bind<&BuildCameraController::SwitchToTargetModeWhileAReplayGoes>(self);
+    const Ref<StateTransitionCallback> callbacks[] = {onBuild, onDrive, onTarget, onTargetWhileAReplayGoes};
     for (const ModeTransition& t : kModeTransitions)
         levelEventHub->AddTransitionListener(SR::New<StateTransitionListener>(t.from, t.to, callbacks[t.mode], 0));
 
@@ -382,7 +396,7 @@ void BuildCameraController::OnDestroyEx()
     }
     if (!IsAlive(levelEventHub.Get()))
         return;
-    for (const Ref<StateTransitionCallback>& callback : {onBuild, onDrive, onTarget})
+    for (const Ref<StateTransitionCallback>& callback : {onBuild, onDrive, onTarget, onTargetWhileAReplayGoes})
         if (!callback.IsNull())
             levelEventHub->RemoveTransitionListener(callback);
 }

@@ -89,6 +89,7 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_FIELD_F(Ref<StateTransitionCallback>, onBuild, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, onDrive, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, onTarget, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<StateTransitionCallback>, onTargetWhileAReplayGoes, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ReplayPlayer::PlaybackHandler>, onReplayStarted, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ReplayPlayer::PlaybackHandler>, onReplayStopped, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<ClassicGestures::DragMoveEventHandler>, onDragMove, Mirel::ScriptRuntime::kFieldPrivate);
@@ -106,6 +107,9 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     void SwitchToBuildMode();
     void SwitchToDriveMode();
     void SwitchToTargetMode();
+    // The target mode while a replay goes (playing or paused); else (paused while building) the
+    // current mode stays.
+    void SwitchToTargetModeWhileAReplayGoes();
     // A replay started while the target mode is current is framed as the run was; a replay stopped
     // while it is framed leaves the target mode current.
     void OnReplayStarted();
@@ -117,6 +121,7 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_METHOD(SwitchToBuildMode)
     MIREL_METHOD(SwitchToDriveMode)
     MIREL_METHOD(SwitchToTargetMode)
+    MIREL_METHOD(SwitchToTargetModeWhileAReplayGoes)
 
     // --- Pan and zoom; all do nothing while no mode is current ---
     MirelEngine::Vector2 ZoomLimits() const { return MirelEngine::Vector2{zoomMin, zoomMax}; }

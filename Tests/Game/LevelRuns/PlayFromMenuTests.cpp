@@ -348,6 +348,10 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     ASSERT_EQ(play.run.status, 0) << play.run.log;
     // W1L2 opens for building, as the first level does: nothing drives before the player's bridge.
     ExpectBuildingScreen(play.run, "level 2 was not loaded for building");
+    // Neither level's screens miss a key they use, and the second reports no rows of the first's
+    // tutorial.
+    EXPECT_EQ(CountOf(play.run.log, "KeyedValues: no such key"), 0u) << play.run.log;
+    EXPECT_EQ(CountOf(play.run.log, "nothing fires the event"), 0u) << play.run.log;
 }
 
 using golden_frames::CompareFrames;
@@ -448,7 +452,8 @@ TEST_F(PlayFromMenu, InAWindowTheFirstLevelIsBuiltWonAndContinuedToTheSecond)
 
 // W1L1 tapped on the level list of a player whose data lacks the level's shared assets: the level
 // refuses to open with the line that names the missing file (the one a start on that scene gives),
-// and the level list stays as it was before the tap, with the player running on.
+// and the level list is back as it was before the tap, with the player running on, and says in its
+// notice box beside Back that the level could not be loaded.
 TEST_F(PlayFromMenu, HeadlessALevelWhoseSharedAssetsAreMissingRefusesToOpenAndTheLevelListStays)
 {
     constexpr int kRefusedFrame = 260; // well after the level's load delay and its refusal
@@ -478,12 +483,19 @@ TEST_F(PlayFromMenu, HeadlessALevelWhoseSharedAssetsAreMissingRefusesToOpenAndTh
                                "'sharedassets8.assets' is not a file."),
               1u)
         << run.log;
-    // The level list, as the menu's golden picture has it before the tap.
-    const FrameImage frame = DecodeFrame(run.png);
+    // The level list, as the menu's golden picture has it before the tap, but for the notice.
+    FrameImage frame = DecodeFrame(run.png);
     ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
     const FrameImage levelList =
         DecodeFrame(player_process::ReadAll(std::filesystem::path(MIREL_GOLDEN_FRAMES_DIR) / "menu.png"));
     ASSERT_EQ(levelList.width, 960);
+    // Inside the notice's dark red box, off its text.
+    const uint8_t* notice = frame.At(285, 475);
+    EXPECT_TRUE(notice[0] > 60 && notice[0] < 100 && notice[1] < 30 && notice[2] < 30)
+        << "the level list does not say that the level could not be loaded";
+    for (int y = 470; y < 520; ++y)
+        for (int x = 280; x < 880; ++x)
+            std::memcpy(const_cast<uint8_t*>(frame.At(x, y)), levelList.At(x, y), 4);
     FrameImage diff;
     EXPECT_LE(CompareFrames(frame, levelList, diff), int64_t(kGoldenPixelShare * 960.0 * 540.0))
         << "the level list is not shown after the refused level\n" << run.log;
@@ -522,6 +534,45 @@ bool PixelIs(const FrameImage& frame, Point at, Colour colour)
         if (std::abs(int(pixel[c]) - int(channels[c] * 255.0f + 0.5f)) > kGoldenChannelStep)
             return false;
     return true;
+}
+
+// One headless run of a script on fresh player data, captured at its frame.
+struct Capture
+{
+    const char* name;
+    std::string script;
+    int frame;
+};
+
+// The captures run side by side in `folder`: their 960-wide frames in order, or none when one run
+// fails (a test failure) or EGL surfaceless is unavailable (`skipped`).
+std::vector<FrameImage> RunCaptures(const std::string& folder, const std::vector<Capture>& captures, bool& skipped)
+{
+    skipped = false;
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Capture& capture : captures)
+        runs.push_back(std::async(std::launch::async, [&folder, &capture] {
+            return RunScript(folder, capture.name, capture.script, capture.frame + 1);
+        }));
+    std::vector<PlayerRun> done;
+    for (std::future<PlayerRun>& run : runs)
+        done.push_back(run.get());
+    std::vector<FrameImage> frames;
+    for (size_t i = 0; i < done.size(); ++i)
+    {
+        if (done[i].log.find("no host graphics") != std::string::npos)
+        {
+            skipped = true;
+            return {};
+        }
+        frames.push_back(DecodeFrame(done[i].png));
+        if (done[i].status != 0 || frames.back().width != 960)
+        {
+            ADD_FAILURE() << captures[i].name << " ended with " << done[i].status << "\n" << done[i].log;
+            return {};
+        }
+    }
+    return frames;
 }
 
 TEST_F(PlayFromMenu, HeadlessPauseOnTheSecondLevelShowsThePauseScreenAndResumeTakesItBackToBuilding)
@@ -576,6 +627,75 @@ std::string Script()
            Tap(kLevelOneTick, kLevelOne) + DoubleTap(kClearTick, kMiddleJoint) + Tap(kDriveTick, kDrive);
 }
 } // namespace failed_run
+
+// Paused on the second level before any drive, the pause screen has no replay to save and the
+// saved replays list none to act on: Save replay, and the list's Play, Rename and Delete, are
+// drawn disabled (faded) and take no tap; Resume, Replays and Back stay lit. The pause over the
+// building screen shows no replay bar: nothing plays behind it.
+TEST_F(PlayFromMenu, HeadlessPauseBeforeAnyDriveLeavesTheReplayButtonsWithNothingToActOnDisabled)
+{
+    constexpr Point kSaveReplay{185, 170}; // pause screen, inside Save replay, off its label
+    constexpr Point kReplays{690, 190};    // pause screen
+    constexpr Point kReplaysCorner{690, 170};
+    constexpr int kReplaysTick = kResumeTick;
+    constexpr int kListFrame = kReplaysTick + 40;
+    constexpr Point kPlayCorner{155, 430}, kRenameCorner{325, 430}, kDeleteCorner{495, 430}, kBackCorner{665, 430};
+    RunFolder folder("PlayFromMenuReplayButtons");
+    ASSERT_TRUE(folder.made);
+    const std::string paused = PlayScript() + Tap(kLevelTwoPauseTick, kLevelTwoPause);
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(
+        folder.path, {{"paused", paused, kPausedFrame}, {"list", paused + Tap(kReplaysTick, kReplays), kListFrame}},
+        skipped);
+    if (skipped)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(frames.size(), 2u);
+    const FrameImage& pauseFrame = frames[0];
+    const FrameImage& listFrame = frames[1];
+    EXPECT_TRUE(PixelIs(pauseFrame, kResumeCorner, kGreen)) << "no pause screen";
+    EXPECT_TRUE(PixelIs(pauseFrame, kReplaysCorner, kGrey)) << "Replays is not lit";
+    EXPECT_FALSE(PixelIs(pauseFrame, kSaveReplay, kBlue)) << "Save replay is lit with no replay to save";
+    constexpr Point kStepBackCorner{30, 470}; // the replay bar's Step back, off its label
+    EXPECT_FALSE(PixelIs(pauseFrame, kStepBackCorner, kGrey)) << "a replay bar over the building screen";
+    EXPECT_TRUE(PixelIs(listFrame, kBackCorner, kGrey)) << "no saved replays list";
+    EXPECT_FALSE(PixelIs(listFrame, kPlayCorner, kGreen)) << "Play is lit on an empty list";
+    EXPECT_FALSE(PixelIs(listFrame, kRenameCorner, kBlue)) << "Rename is lit on an empty list";
+    EXPECT_FALSE(PixelIs(listFrame, kDeleteCorner, Colour{0.7f, 0.22f, 0.2f})) << "Delete is lit on an empty list";
+}
+
+// On the second level, a drive, Stop, Pause and Save replay: the dialog's name field, tapped,
+// draws its caret after the name, as a desktop text field does (the player's keyboard is no phone's
+// own input box that would show the caret instead).
+TEST_F(PlayFromMenu, HeadlessTheReplayNameFieldDrawsItsCaret)
+{
+    constexpr Point kSaveReplay{270, 190}; // pause screen
+    constexpr Point kNameField{480, 215};  // save dialog
+    constexpr int kDriveTick = 1180, kStopTick = 1320, kPauseTick = 1360, kSaveTick = 1400, kFieldTick = 1420;
+    constexpr int kFieldFrame = 1450;
+    RunFolder folder("PlayFromMenuCaret");
+    ASSERT_TRUE(folder.made);
+    const std::string script = PlayScript() + Tap(kDriveTick, kDrive) + Tap(kStopTick, kDrive) +
+                               Tap(kPauseTick, kLevelTwoPause) + Tap(kSaveTick, kSaveReplay) +
+                               Tap(kFieldTick, kNameField);
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(folder.path, {{"field", script, kFieldFrame}}, skipped);
+    if (skipped)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(frames.size(), 1u);
+    // The tallest dark column in the light field: the caret spans the line, no glyph does.
+    int tallest = 0;
+    for (int x = 262; x < 698; ++x)
+    {
+        int dark = 0;
+        for (int y = 192; y < 238; ++y)
+        {
+            const uint8_t* pixel = frames[0].At(x, y);
+            dark += int(pixel[0]) + int(pixel[1]) + int(pixel[2]) < 200 ? 1 : 0;
+        }
+        tallest = std::max(tallest, dark);
+    }
+    EXPECT_GE(tallest, 22) << "the name field draws no caret";
+}
 
 TEST_F(PlayFromMenu, HeadlessAFailedRunsFallPlaysOnBeforeTheResultPanel)
 {
@@ -1002,9 +1122,10 @@ TEST_F(PlayFromMenu, HeadlessTheWatchedReplayFramesTheRunClearOfItsPanels)
 }
 
 // W1L1 won as above, its achievement announced by the platform's completion banner over the
-// result; then Continue, Back to the world list and the title, and the title's Achievements: the
-// platform's achievements page lists the won level's achievement completed, and its Done takes the
-// page away again, back to the title.
+// result, clear of the result's heading; then Continue, Back to the world list and the title, and
+// the title's Achievements: the platform's achievements page lists the won level's achievement
+// completed under its title, not its id, and its Done takes the page away again, back to the
+// title. The same in German: the banner and the page speak it.
 namespace achievements_view
 {
 constexpr Point kLevelsBack{110, 495};   // level list
@@ -1021,7 +1142,10 @@ constexpr int kBannerFrame = 960;
 constexpr int kPageFrame = 1190;
 constexpr int kTitleFrame = 1260;
 
-constexpr Point kBannerText{480, 30}; // inside the banner, between its two lines
+constexpr Point kBannerEnd{230, 14};     // inside the banner's one line at the top, off its text
+constexpr Point kResultHeading{230, 60}; // the result panel's heading row, left of its text
+constexpr Colour kBanner{0.16f, 0.17f, 0.2f};
+constexpr Point kGerman{610, 310}; // language screen, first start
 constexpr Point kPageBackground{480, 300};
 constexpr Colour kPageWhite{0.93f, 0.93f, 0.95f};
 constexpr Point kFirstRowBar{880, 110}; // the end of the first row's progress bar
@@ -1034,6 +1158,14 @@ std::string Script()
     return head + Tap(kLevelsBackTick, kLevelsBack) + Tap(kWorldsBackTick, kWorldsBack) +
            Tap(kAchievementsTick, kAchievements) + Tap(kDoneTick, kDone);
 }
+
+// The same with German chosen on the language screen.
+std::string GermanScript()
+{
+    std::string script = Script();
+    const std::string english = Tap(kEnglishTick, kEnglish);
+    return script.replace(script.find(english), english.size(), Tap(kEnglishTick, kGerman));
+}
 } // namespace achievements_view
 
 TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePlatformsAchievementsPage)
@@ -1045,12 +1177,18 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
     {
         const char* name;
         int frame;
+        bool german;
     };
-    const Capture captures[] = {{"banner", a::kBannerFrame}, {"page", a::kPageFrame}, {"title", a::kTitleFrame}};
+    const Capture captures[] = {{"banner", a::kBannerFrame, false},
+                                {"page", a::kPageFrame, false},
+                                {"title", a::kTitleFrame, false},
+                                {"banner-de", a::kBannerFrame, true},
+                                {"page-de", a::kPageFrame, true}};
     std::vector<std::future<PlayerRun>> runs;
     for (const Capture& capture : captures)
         runs.push_back(std::async(std::launch::async, [&folder, capture] {
-            return RunScript(folder.path, capture.name, a::Script(), capture.frame + 1);
+            return RunScript(folder.path, capture.name, capture.german ? a::GermanScript() : a::Script(),
+                             capture.frame + 1);
         }));
     std::vector<PlayerRun> done;
     for (std::future<PlayerRun>& run : runs)
@@ -1064,17 +1202,126 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
         frames.push_back(DecodeFrame(done[i].png));
         ASSERT_EQ(frames[i].width, 960) << captures[i].name << "\n" << done[i].log;
     }
-    // The banner's dark panel over the top of the result's panel.
-    EXPECT_TRUE(PixelIs(frames[0], a::kBannerText, {0.16f, 0.17f, 0.2f})) << "no completion banner over the result";
+    // The banner's dark line at the top, above the result's heading.
+    EXPECT_TRUE(PixelIs(frames[0], a::kBannerEnd, a::kBanner)) << "no completion banner over the result";
+    EXPECT_FALSE(PixelIs(frames[0], a::kResultHeading, a::kBanner)) << "the banner covers the result's heading";
+    // The German banner's line says something else than the English one (the same title under
+    // another heading).
+    int64_t differing = 0;
+    for (int y = 2; y < 26; ++y)
+        for (int x = 200; x < 760; ++x)
+            differing += std::memcmp(frames[0].At(x, y), frames[3].At(x, y), 3) != 0 ? 1 : 0;
+    EXPECT_TRUE(PixelIs(frames[3], a::kBannerEnd, a::kBanner)) << "no completion banner in German";
+    EXPECT_GT(differing, 200) << "the banner stays English in German";
     // The page, as its golden picture has it: the achievement's row, its bar full and "Completed".
     EXPECT_TRUE(PixelIs(frames[1], a::kPageBackground, a::kPageWhite)) << "no achievements page\n" << done[1].log;
     EXPECT_TRUE(PixelIs(frames[1], a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "the achievement is not complete";
     const std::string failure =
         golden_frames::CheckGoldenFrame(done[1].png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, "achievements");
     EXPECT_TRUE(failure.empty()) << "frame " << a::kPageFrame << ": " << failure;
+    const std::string germanFailure = golden_frames::CheckGoldenFrame(done[4].png, MIREL_GOLDEN_FRAMES_DIR,
+                                                                      MIREL_FRAMES_OUTPUT_DIR, "achievements-de");
+    EXPECT_TRUE(germanFailure.empty()) << "frame " << a::kPageFrame << " in German: " << germanFailure;
     // Done: the title again, and the page is gone.
     EXPECT_TRUE(PixelIs(frames[2], a::kTitlePlay, kMenuBlue)) << "no title after Done\n" << done[2].log;
     EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, a::kPageWhite)) << "the page stays after Done";
+}
+
+// Escape on the title's achievements page closes it as its Done does, and the title under it takes
+// no key while the page is up: after that Escape the title shows no question; the next Escape is
+// the title's own and asks before quitting.
+TEST_F(PlayFromMenu, HeadlessEscapeOnTheAchievementsPageClosesItAndTheTitleUnderItTakesNoKey)
+{
+    namespace a = achievements_view;
+    namespace e = escape_key;
+    constexpr int kAchievementsTick = 100;
+    constexpr int kCloseTick = 150;
+    constexpr int kAskTick = 190;
+    RunFolder folder("PlayFromMenuAchievementsEscape");
+    ASSERT_TRUE(folder.made);
+    const std::string closed =
+        "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kAchievementsTick, a::kAchievements) + e::Escape(kCloseTick);
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(folder.path,
+                                                       {{"page", closed, kCloseTick - 10},
+                                                        {"closed", closed, kCloseTick + 20},
+                                                        {"asked", closed + e::Escape(kAskTick), kAskTick + 20}},
+                                                       skipped);
+    if (skipped)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(PixelIs(frames[0], a::kPageBackground, a::kPageWhite)) << "no achievements page";
+    EXPECT_FALSE(PixelIs(frames[1], a::kPageBackground, a::kPageWhite)) << "Escape does not close the page";
+    EXPECT_FALSE(PixelIs(frames[1], e::kQuitCorner, kRed)) << "the title took the page's Escape and asks to quit";
+    EXPECT_TRUE(PixelIs(frames[1], e::kPlayCorner, kMenuBlue)) << "the title is not back after the page";
+    EXPECT_TRUE(PixelIs(frames[2], e::kQuitCorner, kRed)) << "Escape on the title after the page does not ask";
+}
+
+// At 640 x 480 (4:3) the menu fits the screen's width: the level list's row of six cards and its
+// Back lie inside the frame with the background beside them, not cut at both sides.
+TEST_F(PlayFromMenu, HeadlessAt640By480TheLevelListFitsTheScreen)
+{
+    RunFolder folder("PlayFromMenu640");
+    ASSERT_TRUE(folder.made);
+    constexpr Point kEnglish640{222, 271};
+    constexpr Point kPlay640{320, 233};
+    constexpr Point kWorldOneOpen640{220, 300};
+    const std::string script = "screen 640 480 1\n" + Tap(kEnglishTick, kEnglish640) + Tap(kPlayTick, kPlay640) +
+                               Tap(kOpenTick, kWorldOneOpen640);
+    const PlayerRun run = RunScript(folder.path, "small", script, kMenuFrame + 11);
+    if (run.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(run.status, 0) << run.log;
+    const FrameImage frame = DecodeFrame(run.png);
+    ASSERT_TRUE(frame.width == 640 && frame.height == 480) << run.log;
+    constexpr Colour kBackground{0.12f, 0.16f, 0.22f};
+    constexpr Colour kSelectedCard{0.18f, 0.5f, 0.32f};
+    constexpr Colour kCard{0.07f, 0.13f, 0.22f};
+    struct Case
+    {
+        const char* what;
+        Point inside, beyond;
+        Colour colour;
+    };
+    const Case cases[] = {
+        {"Back", {16, 390}, {2, 390}, kMenuBlue},
+        {"the first card", {30, 240}, {2, 240}, kSelectedCard},
+        {"the last card", {605, 240}, {637, 240}, kCard},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(PixelIs(frame, c.inside, c.colour)) << c.what << " is not where it fits\n" << run.log;
+        EXPECT_TRUE(PixelIs(frame, c.beyond, kBackground)) << c.what << " runs off the screen";
+    }
+}
+
+// The options screen marks the language in use apart from the other: its button green, the other
+// the menu's blue; Deutsch tapped, the marks change places.
+TEST_F(PlayFromMenu, HeadlessTheOptionsMarkTheLanguageInUse)
+{
+    constexpr Point kOptions{480, 380};       // title
+    constexpr Point kGermanButton{630, 310};  // options screen
+    constexpr Point kEnglishCorner{405, 290}; // inside English, off its label
+    constexpr Point kGermanCorner{565, 290};  // inside Deutsch, off its label
+    constexpr int kOptionsTick = 100;
+    constexpr int kGermanTick = 140;
+    RunFolder folder("PlayFromMenuLanguageMark");
+    ASSERT_TRUE(folder.made);
+    const std::string options = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kOptionsTick, kOptions);
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(
+        folder.path,
+        {{"english", options, kGermanTick - 1}, {"german", options + Tap(kGermanTick, kGermanButton), kGermanTick + 30}},
+        skipped);
+    if (skipped)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(frames.size(), 2u);
+    const FrameImage& inEnglish = frames[0];
+    const FrameImage& inGerman = frames[1];
+    EXPECT_TRUE(PixelIs(inEnglish, kEnglishCorner, kGreen)) << "English in use is not marked";
+    EXPECT_TRUE(PixelIs(inEnglish, kGermanCorner, kMenuBlue)) << "Deutsch is marked while English is in use";
+    EXPECT_TRUE(PixelIs(inGerman, kGermanCorner, kGreen)) << "Deutsch in use is not marked";
+    EXPECT_TRUE(PixelIs(inGerman, kEnglishCorner, kMenuBlue)) << "English stays marked after Deutsch";
 }
 
 // The same game played by the window's mouse, headless: every tap a click, and each drag let go
@@ -1170,6 +1417,42 @@ TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondW
     // A new player's 100 coins, the pack's 6000, less world 2's price.
     EXPECT_EQ(s::Stored(model->currency), 100 + 6000 - 5000);
     EXPECT_TRUE(s::WorldUnlocked(model, "W2"));
+}
+
+// The shop's pack shows the store's price under its name, and a purchase that went through says so
+// in a notice with OK; the simulated store's title naming no amount is no warning for a pack with
+// its own amount.
+TEST_F(PlayFromMenu, HeadlessTheShopShowsThePacksPriceAndSaysThatThePurchaseWentThrough)
+{
+    namespace s = shop_purchase;
+    constexpr int kShopTick = 130;
+    constexpr int kPackTick = 220;
+    RunFolder folder("PlayFromMenuShopWords");
+    ASSERT_TRUE(folder.made);
+    const std::string shop = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) +
+                             Tap(kShopTick, s::kShop);
+    bool skipped = false;
+    const std::vector<FrameImage> frames = RunCaptures(
+        folder.path, {{"shop", shop, kShopTick + 70}, {"bought", shop + Tap(kPackTick, s::kPack), kPackTick + 110}},
+        skipped);
+    if (skipped)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(frames.size(), 2u);
+    // Near-white text pixels in a band of the frame.
+    const auto textPixels = [](const FrameImage& frame, int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += frame.At(x, y)[0] > 200 && frame.At(x, y)[1] > 200 && frame.At(x, y)[2] > 200 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(textPixels(frames[0], 400, 228, 560, 252), 20) << "the pack shows no price under its name";
+    EXPECT_EQ(textPixels(frames[0], 240, 315, 720, 345), 0) << "a notice before any purchase";
+    EXPECT_GT(textPixels(frames[1], 240, 315, 720, 345), 100) << "the purchase says nothing on screen";
+    EXPECT_TRUE(PixelIs(frames[1], Point{400, 372}, kMenuBlue)) << "no OK under the purchase's notice";
+    const std::string log = player_process::ReadAll(folder.path + "/bought.log");
+    EXPECT_EQ(CountOf(log, "Delivered: coins6000"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "No amount in the title"), 0u) << log;
 }
 
 // The pack bought, Back to the world list and Buy on world 2 straight away: the card turns to its

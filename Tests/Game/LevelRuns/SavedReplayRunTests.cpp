@@ -18,6 +18,7 @@
 #include "Game/Replay/Playback/ReplayRoots.h"
 #include "Game/Replay/Recording/ReplayRecorder.h"
 #include "Game/UI/Text/TimeFormatter.h"
+#include "Platform/ScriptRuntime/System/ManagedDateTime.h"
 #include "Platform/ScriptRuntime/TracedVector.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Tests/Game/LevelRuns/LevelRunSupport.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -287,10 +289,33 @@ TEST_F(SavedReplaysInALevel, ARecordedRunIsSavedListedRenamedPlayedBackAndDelete
     EXPECT_EQ((*listed)[0].Get(), entry.Get());
     EXPECT_FALSE(m_Item->IsDamaged(Ref<System::Object>(entry.GetObject())));
     EXPECT_FALSE(m_Item->FormatTime(entry->get_Time().get_Ticks()).IsNull());
+    // The saved date in the order of the game's language: day first in German.
+    {
+        Ref<Game::LocalizationService> localization = FindOne<Game::LocalizationService>();
+        const System::DateTime local =
+            System::DateTime(entry->get_Time().get_Ticks(), System::DateTimeKind::Utc).ToLocalTime();
+        char german[16], english[16];
+        std::snprintf(german, sizeof(german), "%02d.%02d.%04d ", local.get_Day(), local.get_Month(), local.get_Year());
+        std::snprintf(english, sizeof(english), "%02d/%02d/%04d ", local.get_Month(), local.get_Day(), local.get_Year());
+        ASSERT_TRUE(localization->Load(Text("de")));
+        EXPECT_EQ(Utf8(m_Item->FormatTime(entry->get_Time().get_Ticks())).rfind(german, 0), 0u)
+            << Utf8(m_Item->FormatTime(entry->get_Time().get_Ticks()));
+        ASSERT_TRUE(localization->Load(Text("en")));
+        EXPECT_EQ(Utf8(m_Item->FormatTime(entry->get_Time().get_Ticks())).rfind(english, 0), 0u)
+            << Utf8(m_Item->FormatTime(entry->get_Time().get_Ticks()));
+    }
 
     m_Item->Select(Ref<System::Object>(entry.GetObject()));
     ASSERT_TRUE(m_Rename->Confirm(Text("Crossing"))) << m_Log.Text();
     EXPECT_EQ(Utf8(entry->get_Name()), "Crossing");
+    // Shown again, the rename dialog holds the replay's own name, not the default one.
+    Ref<Tarnwell::UIView> view = m_Screen->GetComponent<Tarnwell::UIView>();
+    for (const bool shown : {false, true})
+    {
+        view->SetVisible(Tarnwell::OptionalBool::Of(shown));
+        Frame();
+    }
+    EXPECT_EQ(Utf8(m_Rename->get_InputText()), "Crossing") << "the rename dialog shows another name";
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_NE(SavedProfile().find("Crossing"), std::string::npos);
     EXPECT_EQ(SavedProfile().find("First run"), std::string::npos);

@@ -348,6 +348,11 @@ TEST_F(BuildCameraControllerTest, TheLevelsStatesSwitchTheModeAndStopTheMomentum
     EXPECT_EQ(m_Controller->get_CurrentMode().Get(), static_cast<Game::ICameraMode*>(m_Target.Get()));
     m_Machine->SetState(LevelState::Building);
     EXPECT_EQ(m_Controller->get_CurrentMode().Get(), static_cast<Game::ICameraMode*>(m_Build.Get()));
+    // 2 -> 5 with no replay going (this suite has none) frames no run: the build view stays
+    // under the pause screen.
+    m_Machine->SetState(LevelState::Paused);
+    EXPECT_EQ(m_Controller->get_CurrentMode().Get(), static_cast<Game::ICameraMode*>(m_Build.Get()));
+    m_Machine->SetState(LevelState::Building);
     m_Machine->SetState(LevelState::Driving);
     Ref<ME::GameObject> parked = MakeGameObject("Parked");
     parked->SetActive(false);

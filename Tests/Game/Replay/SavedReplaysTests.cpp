@@ -271,8 +271,8 @@ TEST_F(SavedReplays, RenameKeepsTheFileAndDeleteRemovesEntryFileAndSelection)
               "InvalidCastException");
 }
 
-// A replay name is a file name elsewhere: path separators, "..", control characters, no name and
-// names above 64 characters are refused by save and rename alike, with an error line, and nothing
+// A replay name is a file name elsewhere: path separators, "..", control characters, no name, a
+// blank one and names above 64 characters are refused by save and rename alike, with an error line, and nothing
 // changes; 64 characters and a single dot are names.
 TEST_F(SavedReplays, NamesThatCannotBeFileNamesAreRefused)
 {
@@ -299,6 +299,8 @@ TEST_F(SavedReplays, NamesThatCannotBeFileNamesAreRefused)
         {"a C1 control", Text("a\xC2\x85"), "control character"},
         {"65 characters", Text(std::string(65, 'x')), "longer than 64"},
         {"no name", nullptr, "no name"},
+        {"an empty name", Text(""), "it is empty"},
+        {"only blanks", Text(" \t "), "it is empty"},
     };
     for (const Case& c : cases)
     {

@@ -200,12 +200,12 @@ TEST_F(Services, ThePlatformsPageAndBannersFollowTheBindingsReports)
     GameCenterReportAchievement("described", 100.0f);
     GameCenterReportAchievement("described", 100.0f);
     GameCenterReportAchievement("plain", 100.0f);
-    EXPECT_EQ(TakeGameKitCompletionBanners(), (std::vector<std::string>{"A described one", "plain"}));
+    EXPECT_EQ(TakeGameKitCompletionBanners(), (std::vector<std::string>{"A described one", "Plain"}));
     EXPECT_TRUE(TakeGameKitCompletionBanners().empty());
     std::string page;
     for (const GameKitViewRow& row : GameKitAchievementsPage())
         page += row.title + " " + std::to_string(int(row.percent)) + (row.completed ? " done\n" : "\n");
-    EXPECT_EQ(page, "A described one 100 done\nplain 100 done\n");
+    EXPECT_EQ(page, "A described one 100 done\nPlain 100 done\n");
     // A report the platform refuses reaches none of it.
     GameCenterScript refusing;
     refusing.reportsFail = true;
@@ -217,6 +217,45 @@ TEST_F(Services, ThePlatformsPageAndBannersFollowTheBindingsReports)
     EXPECT_EQ(GameKitPresentedView(), 1);
     GameKitDismissGameCenterView();
     EXPECT_EQ(GameKitPresentedView(), -1);
+    TakeJournal();
+    ResetGameCenterStandIn();
+    ResetGameKitStandIn();
+}
+
+// An achievement without a described title is shown, on the page and in its banner, under its id
+// made readable, never the raw id; a described title that is empty counts as none.
+TEST_F(Services, AnAchievementWithoutATitleIsShownUnderItsIdMadeReadable)
+{
+    struct Case
+    {
+        const char* id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"result_value_seven", "Result value seven"},
+        {"destruction_1000000", "Destruction 1000000"},
+        {"com.studio.air_time_hour", "Air time hour"},
+        {"__odd--id__", "Odd id"},
+        {"Already Fine", "Already Fine"},
+        {"empty_title", "Empty title"},
+        {"___", "___"},
+    };
+    GameKitScript platform;
+    platform.descriptions = {{"empty_title"}};
+    platform.descriptions[0].title = "";
+    SetGameKitScript(platform);
+    SetGameCenterScript(GameCenterScript{});
+    GameCenterAuthenticate(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        GameCenterReportAchievement(c.id, 100.0f);
+        EXPECT_EQ(TakeGameKitCompletionBanners(), std::vector<std::string>{c.shown});
+        bool listed = false;
+        for (const GameKitViewRow& row : GameKitAchievementsPage())
+            listed = listed || row.title == c.shown;
+        EXPECT_TRUE(listed) << "the page does not list the title";
+    }
     TakeJournal();
     ResetGameCenterStandIn();
     ResetGameKitStandIn();

@@ -279,8 +279,9 @@ TEST_F(LevelLoaderTest, TwoLevelLoadsInOneFrameRunOneRoutineThatLoadsTheFirstSce
 }
 
 // A level whose scene the engine refuses (its level file is not in the data) loads nothing: the
-// engine names the file, the loader is no longer loading and the screen given for a refusal is set
-// back; the next load is the scene of its own again, with no screen to set back.
+// engine names the file, the loader is no longer loading, the screen given for a refusal is set
+// back and the refusal counted; the next load is the scene of its own again, with no screen to set
+// back.
 TEST_F(LevelLoaderTest, ALevelLoadTheEngineRefusesLoadsNothingAndSetsTheRefusalScreenBack)
 {
     StartRegistry();
@@ -297,6 +298,7 @@ TEST_F(LevelLoaderTest, ALevelLoadTheEngineRefusesLoadsNothingAndSetsTheRefusalS
     EXPECT_FALSE(loader->get_IsLoading());
     EXPECT_EQ(SceneNames(), "Start");
     EXPECT_EQ(Screen(), "Driving");
+    EXPECT_EQ(loader->get_RefusedLoads(), 1) << "the refusal is not counted for the screen's notice";
     EXPECT_TRUE(Contains(TakeLog(), "The scene 'Missing' was not found in the player data: 'level3' is not a file."));
 
     m_Options->SetValue(Text("Screen"), Text("Loading"));
@@ -306,6 +308,7 @@ TEST_F(LevelLoaderTest, ALevelLoadTheEngineRefusesLoadsNothingAndSetsTheRefusalS
     EXPECT_EQ(ActiveSceneName(), "Canyon");
     EXPECT_TRUE(loader->get_IsLoading());
     EXPECT_EQ(Screen(), "Loading");
+    EXPECT_EQ(loader->get_RefusedLoads(), 1);
 }
 
 TEST_F(LevelLoaderTest, TheMenuLoadsAfterOneFrameAndLeavesTheModeAndTheLoadingFlag)

@@ -216,6 +216,26 @@ TEST_F(TutorialFlowTest, RowsNamingWhatNothingGivesAreReportedAndSkippedNeverAwa
     EXPECT_TRUE(m_Tutorial->get_FinishedOnce());
 }
 
+// Another level's group waits for its own scene's bridge events, which this scene has none of: its
+// rows are kept for that level and not reported here, while this level's own are still checked.
+TEST_F(TutorialFlowTest, AnotherLevelsRowsAreNotCheckedAgainstThisLevelsEvents)
+{
+    MakeLevel({
+        {"Gorge", "Message", "", "T.Other", "", "", ""},
+        {"", "Instruction", "", "T.Other", "OtherDeckBuilt", "", ""},
+        {"End", "Message", "", "", "", "", ""},
+        {"Canyon", "Message", "", "T.First", "", "", ""},
+        {"", "Instruction", "", "T.Unknown", "Bogus", "", ""},
+        {"End", "Message", "", "T.Last", "", "", ""},
+    });
+    Start();
+    const std::string built = TakeLog();
+    EXPECT_EQ(built.find("OtherDeckBuilt"), std::string::npos) << built;
+    EXPECT_NE(built.find("\"Bogus\""), std::string::npos) << built;
+    EXPECT_EQ(m_Tutorial->get_Groups()->Count(), 2);
+    EXPECT_EQ(Utf8(m_Tutorial->get_TextKey()), "T.First");
+}
+
 TEST_F(TutorialFlowTest, SecondGroupOfOneNameIsReportedAndTheFirstRuns)
 {
     MakeLevel({

@@ -159,11 +159,11 @@ TEST_F(LevelListGoalTest, GoalTextsAndIconsFollowTheLevelsThreeGoals)
         const char* shownIcons;
     };
     const Case cases[] = {
-        {1, 0, 3, "one front flip\n3 back flips", "3 back flips|one front flip|", "frame front back"},
+        {1, 0, 3, "just finish\none front flip\n3 back flips", "3 back flips|one front flip|", "frame front back"},
         {0, 0, 0, "just finish", "||", "frame"},
-        {2, 500, 1, "2 front flips\nscore 500\none back flip", "one back flip|2 front flips|score 500",
+        {2, 500, 1, "just finish\n2 front flips\nscore 500\none back flip", "one back flip|2 front flips|score 500",
          "frame front score back"},
-        {0, 750, -1, "score 750", "||score 750", "frame score"},
+        {0, 750, -1, "just finish\nscore 750", "||score 750", "frame score"},
     };
     for (const Case& c : cases)
     {
