@@ -1,6 +1,8 @@
 // A 100 MB download from the loopback server through the engine's web request (the shell's
 // connection, the platform transport, one copy of each block into the download buffer) against
-// libcurl's own transfer of the same URL with a write callback that drops the bytes.
+// libcurl's own transfer of the same URL with a write callback that copies the bytes into a fresh
+// buffer of the body's size, as a handler that keeps the response must: both sides pay the
+// kernel's clearing of the pages they fill.
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Network/Web/WWW.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
@@ -8,6 +10,8 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -20,9 +24,20 @@ const WWWConnectionFunctions kShellConnections = {
     &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
 };
 
-size_t DropBytes(char*, size_t, size_t count, void* total)
+// A plain program's keeping of a response whose size it knows: one allocation, filled in order.
+struct KeptBytes
 {
-    *static_cast<uint64_t*>(total) += count;
+    char* bytes = nullptr;
+    size_t size = 0;
+};
+
+size_t KeepBytes(char* data, size_t, size_t count, void* userData)
+{
+    KeptBytes& kept = *static_cast<KeptBytes*>(userData);
+    if (count > kDownloadSize - kept.size)
+        return 0;
+    std::memcpy(kept.bytes + kept.size, data, count);
+    kept.size += count;
     return count;
 }
 
@@ -54,15 +69,20 @@ void WebRequestDownload(benchmark::State& state)
             received = request->GetSize();
             WWW::Release(request);
         });
-        uint64_t dropped = 0;
+        size_t kept = 0;
         comparison.TimeReference([&] {
+            KeptBytes buffer{static_cast<char*>(std::malloc(kDownloadSize)), 0};
             curl_easy_reset(easy);
             curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DropBytes);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &dropped);
-            curl_easy_perform(easy);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &KeepBytes);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &buffer);
+            if (buffer.bytes != nullptr)
+                curl_easy_perform(easy);
+            benchmark::DoNotOptimize(buffer.bytes);
+            kept = buffer.size;
+            std::free(buffer.bytes);
         });
-        if (received != kDownloadSize || dropped != kDownloadSize)
+        if (received != kDownloadSize || kept != kDownloadSize)
         {
             state.SkipWithError("a download did not arrive whole");
             break;
