@@ -164,6 +164,24 @@ TEST_F(JobSystemTest, IdleWorkersSleepSoonAfterTheLastJob)
 namespace
 {
 constexpr double kLongJobSeconds = 0.03;
+
+// One job that runs for the given seconds and short jobs parked behind it, each counting itself in
+// ran; the calling thread waits for both groups.
+void LongJobThenParkedShortJobs(std::atomic<int>& ran, const double& seconds, uint32_t shortJobs)
+{
+    JobGroupHandle first;
+    ScheduleJob(first, [](void* userData) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(*static_cast<const double*>(userData));
+        while (std::chrono::steady_clock::now() < until)
+            CpuYield();
+    }, const_cast<double*>(&seconds), kJobScheduleImmediate);
+    JobGroupHandle second;
+    ScheduleJobForEachDepends(second, [](void* userData, uint32_t) { Increment(userData); }, &ran, shortJobs, first,
+                              nullptr, kJobScheduleImmediate);
+    SyncJobGroup(second);
+    SyncJobGroup(first);
+}
 }
 
 // One long job with jobs parked behind it and the main thread waiting for them: the parked jobs
@@ -174,19 +192,7 @@ TEST_F(JobSystemTest, WorkersSleepWhileTheJobsLeftAreParkedBehindALongOne)
     constexpr uint32_t kWorkers = 4;
     Create(kWorkers);
     std::atomic<int> ran{0};
-    auto round = [&ran] {
-        JobGroupHandle first;
-        ScheduleJob(first, [](void*) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLongJobSeconds);
-            while (std::chrono::steady_clock::now() < until)
-                CpuYield();
-        }, nullptr, kJobScheduleImmediate);
-        JobGroupHandle second;
-        ScheduleJobForEachDepends(second, [](void* userData, uint32_t) { Increment(userData); }, &ran, 8, first, nullptr,
-                                  kJobScheduleImmediate);
-        SyncJobGroup(second);
-        SyncJobGroup(first);
-    };
+    auto round = [&ran] { LongJobThenParkedShortJobs(ran, kLongJobSeconds, 8); };
     round();
     const double before = WorkerCpuSeconds();
     for (int i = 0; i < 3; ++i)
@@ -225,19 +231,8 @@ TEST_F(JobSystemTest, ReleasedJobsWakeWorkersOneAfterAnotherOnlyWhileWorkIsLeft)
     constexpr uint32_t kWorkers = 8;
     Create(kWorkers);
     std::atomic<int> ran{0};
-    auto round = [&ran] {
-        JobGroupHandle first;
-        ScheduleJob(first, [](void*) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-            while (std::chrono::steady_clock::now() < until)
-                CpuYield();
-        }, nullptr, kJobScheduleImmediate);
-        JobGroupHandle second;
-        ScheduleJobForEachDepends(second, [](void* userData, uint32_t) { Increment(userData); }, &ran, kWorkers, first,
-                                  nullptr, kJobScheduleImmediate);
-        SyncJobGroup(second);
-        SyncJobGroup(first);
-    };
+    static constexpr double kLongSeconds = 0.002;
+    auto round = [&ran] { LongJobThenParkedShortJobs(ran, kLongSeconds, kWorkers); };
     round();
     int fewest = int(kWorkers);
     for (int i = 0; i < 3; ++i)
