@@ -489,6 +489,25 @@ ManagedObject* TwinOf(Component* component)
 
 namespace
 {
+// The build keeps the x86-64 baseline, where std::popcount is a library call; the layout passes
+// count remembered matches for every element, so the instruction is used where the processor has it.
+int32_t CountMatches(uint32_t matches)
+{
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    static const bool hasInstruction = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    if (hasInstruction)
+    {
+        uint32_t count;
+        __asm__("popcntl %1, %0" : "=r"(count) : "rm"(matches) : "cc");
+        return static_cast<int32_t>(count);
+    }
+#endif
+    return static_cast<int32_t>(std::popcount(matches));
+}
+
 // The results of a remembered search of one game object, as the full query would give them. A
 // remembered answer needs only the searched class, so the classification of the type and the
 // search are left out: the layout passes ask every element the same few questions many times.
@@ -509,7 +528,7 @@ bool AnswerFromRememberedSearch(const ComponentQuery& query, ManagedObject*& res
         return true;
     }
     RuntimeClass* elementClass = query.useSearchType ? klass : GetCommonScriptingClasses().component;
-    const auto count = static_cast<int32_t>(std::popcount(matches));
+    const int32_t count = CountMatches(matches);
     // The entries in list order: each call takes the lowest match left.
     auto next = [&gameObject, &matches](int32_t) {
         Component& component = gameObject.GetComponentAtIndex(std::countr_zero(matches));

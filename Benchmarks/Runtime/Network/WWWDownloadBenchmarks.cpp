@@ -1,13 +1,20 @@
 // A 100 MB download from the loopback server through the engine's web request (the shell's
 // connection, the platform transport, one copy of each block into the download buffer) against
-// libcurl's own transfer of the same URL with a write callback that drops the bytes.
+// libcurl's own transfer of the same URL with a write callback that copies the bytes into a fresh
+// buffer of the body's size, as a handler that keeps the response must: both sides pay the
+// kernel's clearing of the pages they fill. A second reference advises its buffer for huge pages,
+// as the handler does for a large body ("ratio_huge_pages").
 #include "Benchmarks/BenchmarkCompare.h"
 #include "Runtime/Network/Web/WWW.h"
 #include "Runtime/PlayerHost/Boundary/WWWConnectionBridge.h"
 #include "Tests/TestSupport/LoopbackHttpServer.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -20,9 +27,20 @@ const WWWConnectionFunctions kShellConnections = {
     &WWWConnectionWait,   &WWWConnectionAbort, &WWWConnectionDestroy,
 };
 
-size_t DropBytes(char*, size_t, size_t count, void* total)
+// A plain program's keeping of a response whose size it knows: one allocation, filled in order.
+struct KeptBytes
 {
-    *static_cast<uint64_t*>(total) += count;
+    char* bytes = nullptr;
+    size_t size = 0;
+};
+
+size_t KeepBytes(char* data, size_t, size_t count, void* userData)
+{
+    KeptBytes& kept = *static_cast<KeptBytes*>(userData);
+    if (count > kDownloadSize - kept.size)
+        return 0;
+    std::memcpy(kept.bytes + kept.size, data, count);
+    kept.size += count;
     return count;
 }
 
@@ -41,10 +59,26 @@ void WebRequestDownload(benchmark::State& state)
     const std::string url = server.BaseUrl() + "/download";
     SetWWWConnectionFunctions(&kShellConnections);
     CURL* easy = curl_easy_init();
+    // One transfer into a fresh buffer, advised for huge pages or not; the bytes kept.
+    auto keep = [&](bool hugePages) {
+        KeptBytes buffer{static_cast<char*>(std::malloc(kDownloadSize)), 0};
+        if (buffer.bytes != nullptr && hugePages)
+            (void)madvise(buffer.bytes - reinterpret_cast<uintptr_t>(buffer.bytes) % 4096, kDownloadSize, MADV_HUGEPAGE);
+        curl_easy_reset(easy);
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &KeepBytes);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &buffer);
+        if (buffer.bytes != nullptr)
+            curl_easy_perform(easy);
+        benchmark::DoNotOptimize(buffer.bytes);
+        std::free(buffer.bytes);
+        return buffer.size;
+    };
     BenchmarkComparison comparison(state, {.ours = "WWW",
                                            .reference = "curl_easy_perform",
                                            .unitsPerRound = double(kDownloadSize),
                                            .unit = BenchmarkUnit::kGigabytesPerSecond});
+    const int hugePages = comparison.AddReference("huge_pages");
     for (auto _ : state)
     {
         size_t received = 0;
@@ -54,15 +88,11 @@ void WebRequestDownload(benchmark::State& state)
             received = request->GetSize();
             WWW::Release(request);
         });
-        uint64_t dropped = 0;
-        comparison.TimeReference([&] {
-            curl_easy_reset(easy);
-            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DropBytes);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &dropped);
-            curl_easy_perform(easy);
-        });
-        if (received != kDownloadSize || dropped != kDownloadSize)
+        size_t kept = 0;
+        size_t keptHuge = 0;
+        comparison.TimeReference([&] { kept = keep(false); });
+        comparison.TimeReference([&] { keptHuge = keep(true); }, hugePages);
+        if (received != kDownloadSize || kept != kDownloadSize || keptHuge != kDownloadSize)
         {
             state.SkipWithError("a download did not arrive whole");
             break;

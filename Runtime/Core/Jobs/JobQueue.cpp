@@ -59,6 +59,26 @@ struct JobWorkerLocal
     AtomicNode* freeFirst;
     AtomicNode* freeLast;
     uint32_t freeCount;
+    // The queue's count of workers looking for work or woken for it and not yet at a job, and
+    // whether this worker is in it.
+    std::atomic<int32_t>* lookingCount;
+    bool looking;
+
+    void StartLooking()
+    {
+        if (looking)
+            return;
+        looking = true;
+        lookingCount->fetch_add(1);
+    }
+    // A read-modify-write, so a full barrier before the worker's next look at the ready work.
+    void StopLooking()
+    {
+        if (!looking)
+            return;
+        looking = false;
+        lookingCount->fetch_sub(1);
+    }
 };
 thread_local JobWorkerLocal* t_Worker = nullptr;
 
@@ -286,13 +306,28 @@ void JobWorkerSemaphore::Release(uint32_t n)
     }
 }
 
-void JobWorkerSemaphore::Wait()
+bool JobWorkerSemaphore::ReleaseOne()
+{
+    // The same full barrier as a release's.
+    int32_t old = m_Count.fetch_add(0);
+    do
+    {
+        if (int64_t(old) >= int64_t(m_Maximum))
+            return false;
+    } while (!m_Count.compare_exchange_weak(old, old + 1, std::memory_order_seq_cst));
+    if (old >= 0)
+        return false;
+    m_Semaphore.Signal();
+    return true;
+}
+
+bool JobWorkerSemaphore::Wait()
 {
     int32_t old = m_Count.load(std::memory_order_relaxed);
     for (;;)
     {
         if (old == INT32_MIN + 1)
-            return;
+            return false;
         if (m_Count.compare_exchange_weak(old, old - 1, std::memory_order_seq_cst))
             break;
     }
@@ -300,6 +335,7 @@ void JobWorkerSemaphore::Wait()
         m_Semaphore.WaitForSignal();
     // Full barrier before the woken worker looks for work.
     m_Count.fetch_add(0);
+    return old <= 0;
 }
 
 // --- Queue ---
@@ -531,7 +567,7 @@ JobGroupHandle JobQueue::ScheduleGroup(JobGroup* group, uint32_t kind)
         group->count.fetch_or(kJobGroupQueuedMark);
         m_PendingGroups->Enqueue(group->poolNode);
     }
-    m_WorkerSemaphore.Release(std::min(m_ThreadCount, n));
+    WakeForReadyJobs(n);
     return handle;
 }
 
@@ -548,7 +584,26 @@ void JobQueue::EnqueuePendingGroups(JobGroup* first, JobGroup* last)
     }
     m_PendingJobs.fetch_add(int32_t(sum));
     m_PendingGroups->EnqueueRange(first->poolNode, lastNode);
-    m_WorkerSemaphore.Release(std::min(m_ThreadCount, sum));
+    WakeForReadyJobs(sum);
+}
+
+void JobQueue::WakeForReadyJobs(uint32_t n)
+{
+    // One worker, and none while one looks for work or is on its way to it: that one takes the
+    // work, and each job taken wakes the next worker while work is left (ExecuteJob). Short jobs
+    // are then run by the few workers awake instead of waking a worker each. The read is a
+    // read-modify-write, a full barrier after the work was published.
+    if (n == 0 || m_LookingWorkers.fetch_add(0) != 0)
+        return;
+    // Counted before it can run, so that its own drop finds the count raised.
+    m_LookingWorkers.fetch_add(1);
+    if (!m_WorkerSemaphore.ReleaseOne())
+        m_LookingWorkers.fetch_sub(1);
+}
+
+bool JobQueue::HasReadyWork()
+{
+    return !m_ReadyStack->IsEmpty() || !m_PendingGroups->IsEmpty();
 }
 
 void JobQueue::PushReady(JobInfo* first, JobInfo* last)
@@ -663,6 +718,15 @@ uint32_t JobQueue::ExecuteJob(JobInfo* job, uint64_t doneTag, uint32_t countDecr
         // Only this worker writes its slot: a plain increment, no shared line taken.
         worker->started->jobs.store(worker->started->jobs.load(std::memory_order_relaxed) + 1,
                                     std::memory_order_relaxed);
+        // A worker's first job after it looked for work or was woken: while more work waits and
+        // no other worker looks for it, one is woken, so wakes go one after another as far as the
+        // work reaches.
+        if (worker->looking)
+        {
+            worker->StopLooking();
+            if (HasReadyWork())
+                WakeForReadyJobs(1);
+        }
     }
     else
     {
@@ -747,7 +811,7 @@ void JobQueue::ReleaseFinishedList(AtomicNode* list)
         // A worker of this queue that finished the group outside any wait goes back to its loop
         // and takes one of them itself.
         const bool ownWorker = t_Worker != nullptr && t_Worker->queue == this && t_JobDepth == 0;
-        m_WorkerSemaphore.Release(std::min(m_ThreadCount, readyCount - (ownWorker ? 1 : 0)));
+        WakeForReadyJobs(readyCount - (ownWorker ? 1 : 0));
     }
     if (waitersFirst != nullptr)
         s_JobPool.PushRange(waitersFirst, waitersLast);
@@ -803,8 +867,13 @@ JobInfo* JobQueue::PopReadyJobFor(JobGroup* group, uint32_t generation)
         node = next;
     }
     // Everything else goes back before the job runs: that job may itself wait for one of them.
+    // A worker that looked while they were away may have gone to sleep.
     if (keptFirst != nullptr)
+    {
         m_ReadyStack->PushRange(keptFirst, keptLast);
+        if (m_LookingWorkers.load(std::memory_order_relaxed) == 0)
+            WakeForReadyJobs(1);
+    }
     return found;
 }
 
@@ -927,25 +996,20 @@ int32_t JobQueue::GetPendingJobs() const
     return int32_t(pending);
 }
 
-bool JobQueue::RunReadyJob()
-{
-    // Popping from an empty stack only reads its head, so polling it takes no line for writing.
-    if (JobInfo* job = static_cast<JobInfo*>(m_ReadyStack->Pop()))
-    {
-        ExecuteJob(job, LoadJobGroupTag(job->group) + 1, 1);
-        return true;
-    }
-    return false;
-}
-
 bool JobQueue::SpinForWork()
 {
     const auto start = std::chrono::steady_clock::now();
     auto until = start + kIdleSpinTime;
     for (int round = 0;; ++round)
     {
-        if (m_Quit.load(std::memory_order_relaxed) == 1 || RunReadyJob())
+        if (m_Quit.load(std::memory_order_relaxed) == 1)
             return true;
+        // Popping from an empty stack only reads its head, so polling it takes no line for writing.
+        if (JobInfo* job = static_cast<JobInfo*>(m_ReadyStack->Pop()))
+        {
+            ExecuteJob(job, LoadJobGroupTag(job->group) + 1, 1);
+            return true;
+        }
         if ((round & kIdleSpinPendingCheckMask) == kIdleSpinPendingCheckMask && !m_PendingGroups->IsEmpty())
             return true;
         const auto now = std::chrono::steady_clock::now();
@@ -957,6 +1021,9 @@ bool JobQueue::SpinForWork()
                 now - start >= kIdleSpinTimeWhileWaited)
                 return false;
             until = now + kIdleSpinTime;
+            // The longer look yields the core, and a thread given up may be away for a whole time
+            // slice: it no longer answers for work made ready meanwhile (it still takes it).
+            t_Worker->StopLooking();
             // The longer look offers the core to others between its slices: on a machine busier
             // than the pool it must not keep the thread that runs the waited-for jobs off it.
             sched_yield();
@@ -969,7 +1036,10 @@ bool JobQueue::SpinForWork()
 void* JobQueue::WorkerLoop(void* userData)
 {
     JobQueue* queue = static_cast<JobQueue*>(userData);
-    JobWorkerLocal local{queue, &queue->m_WorkerCounters[queue->m_NextWorkerSlot.fetch_add(1)], nullptr, nullptr, 0};
+    JobWorkerLocal local{queue,   &queue->m_WorkerCounters[queue->m_NextWorkerSlot.fetch_add(1)],
+                         nullptr, nullptr,
+                         0,       &queue->m_LookingWorkers,
+                         false};
     t_Worker = &local;
     queue->m_ActiveWorkers.fetch_add(1);
     while (queue->m_Quit.load() != 1)
@@ -985,10 +1055,18 @@ void* JobQueue::WorkerLoop(void* userData)
         {
             // The records go back before any sleep, so that schedulers reuse them.
             FlushWorkerRecords(&local);
-            if (queue->SpinForWork() || queue->GetPendingJobs() >= queue->m_ActiveWorkers.load())
+            // A worker that looks for work takes what is made ready meanwhile without a wake. Once
+            // it no longer counts as looking, the last look covers work whose scheduler saw it so.
+            local.StartLooking();
+            if (queue->SpinForWork())
+                continue;
+            local.StopLooking();
+            if (queue->GetPendingJobs() >= queue->m_ActiveWorkers.load() || queue->HasReadyWork())
                 continue;
             queue->m_ActiveWorkers.fetch_sub(1);
-            queue->m_WorkerSemaphore.Wait();
+            // A worker that slept was woken for work and counted as looking by its waker.
+            if (queue->m_WorkerSemaphore.Wait())
+                local.looking = true;
             queue->m_ActiveWorkers.fetch_add(1);
         }
         else

@@ -117,7 +117,11 @@ public:
     void Create(uint64_t maximum);
     void Destroy();
     void Release(uint32_t n);
-    void Wait();
+    // Wakes one blocked worker, or lets the next wait through, within the maximum: unlike a release
+    // of 1, which wakes every blocked worker. True when it woke a blocked one.
+    bool ReleaseOne();
+    // True when the caller blocked until a release.
+    bool Wait();
 
     int32_t GetCount() const { return m_Count.load(std::memory_order_relaxed); }
 
@@ -196,12 +200,14 @@ private:
     JobInfo* PopReadyJobFor(JobGroup* group, uint32_t generation);
     bool BelongsToWait(const JobGroup* jobGroup, JobGroup* group, uint32_t generation) const;
     void PushReady(JobInfo* first, JobInfo* last);
+    // Starts the chain of wakes for n jobs made ready or queued; nothing for none.
+    void WakeForReadyJobs(uint32_t n);
+    // Ready jobs or deferred groups wait.
+    bool HasReadyWork();
     void WakeMainThread();
     // Jobs scheduled and not yet started, less those parked behind an unfinished dependency: the
     // shared count less what the workers counted alone.
     int32_t GetPendingJobs() const;
-    // Runs one ready job if there is one.
-    bool RunReadyJob();
     // Polls for a few microseconds, longer (up to a cap) while a thread waits for a group; true
     // when work showed up (or the queue is stopping) meanwhile.
     bool SpinForWork();
@@ -225,6 +231,8 @@ private:
     // Threads inside a wait for a started group: while one waits, the group's last jobs are still
     // running and what follows them (the waiter's next group) is close.
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_Waiters{0};
+    // Workers in their look for work before sleeping.
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_LookingWorkers{0};
     std::atomic<int32_t> m_Quit{0};
     // Set by the main thread while it sleeps in a wait that helps the main-thread queue, so that
     // scheduling a main-thread group wakes it: a worker may be waiting for that group.

@@ -74,15 +74,27 @@ float LayoutGroup::OwnSize(int32_t axis)
     return axis == 0 ? rect.m_Width : rect.m_Height;
 }
 
-LayoutGroup::AxisFrame LayoutGroup::GetAxisFrame(int32_t axis)
+LayoutGroup::AxisPadding LayoutGroup::ReadPadding(int32_t axis)
+{
+    // An empty rect grown by the offsets: its corner is minus the leading offsets, its size the sums.
+    const Rect grown = m_Padding->Add(Rect{});
+    return axis == 0 ? AxisPadding{grown.m_Width, -grown.m_XMin} : AxisPadding{grown.m_Height, -grown.m_YMin};
+}
+
+LayoutGroup::AxisFrame LayoutGroup::FrameWith(int32_t axis, AxisPadding padding)
 {
     AxisFrame frame;
-    frame.padding = float(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+    frame.padding = padding.total;
     frame.size = OwnSize(axis);
     const int32_t alignment = int32_t(m_ChildAlignment);
     frame.factor = axis == 0 ? 0.5f * float(alignment % 3) : 0.5f * float(alignment / 3);
-    frame.lead = float(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
+    frame.lead = padding.lead;
     return frame;
+}
+
+LayoutGroup::AxisFrame LayoutGroup::GetAxisFrame(int32_t axis)
+{
+    return FrameWith(axis, ReadPadding(axis));
 }
 
 float LayoutGroup::StartOffset(int32_t axis, float requiredSpaceWithoutPadding)

@@ -99,6 +99,13 @@ protected:
         float size, padding, lead, factor;
     };
     AxisFrame GetAxisFrame(int32_t axis);
+    // The padding's sum and leading part on the axis, read through one call to the offset.
+    struct AxisPadding
+    {
+        float total, lead;
+    };
+    AxisPadding ReadPadding(int32_t axis);
+    AxisFrame FrameWith(int32_t axis, AxisPadding padding);
     static float StartOffsetIn(const AxisFrame& frame, float requiredSpaceWithoutPadding)
     {
         const float surplus = frame.size - (requiredSpaceWithoutPadding + frame.padding);

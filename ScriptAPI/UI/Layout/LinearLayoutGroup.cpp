@@ -35,7 +35,10 @@ LinearLayoutGroup::ChildSizes LinearLayoutGroup::SizesOf(const Ref<RectTransform
 
 void LinearLayoutGroup::ComputeAlongAxis(int32_t axis, bool isVertical)
 {
-    const float padding = float(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+    const AxisPadding read = ReadPadding(axis);
+    m_PassPaddingTotal.Vector2SetItem(axis, read.total);
+    m_PassPaddingLead.Vector2SetItem(axis, read.lead);
+    const float padding = read.total;
     const bool alongMainAxis = (axis == 1) == isVertical;
     float totalMin = padding;
     float totalPreferred = padding;
@@ -70,8 +73,10 @@ void LinearLayoutGroup::ComputeAlongAxis(int32_t axis, bool isVertical)
 
 void LinearLayoutGroup::PlaceChildrenAlongAxis(int32_t axis, bool isVertical)
 {
-    // The group's size, padding and alignment are read once for all its children.
-    const AxisFrame frame = GetAxisFrame(axis);
+    // The group's size and alignment are read once for all its children; the padding is the one
+    // the axis's compute pass read.
+    const AxisFrame frame =
+        FrameWith(axis, AxisPadding{m_PassPaddingTotal.Vector2GetItem(axis), m_PassPaddingLead.Vector2GetItem(axis)});
     const float size = frame.size;
     const float padding = frame.padding;
     const bool alongMainAxis = (axis == 1) == isVertical;

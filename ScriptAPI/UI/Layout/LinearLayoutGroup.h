@@ -20,6 +20,10 @@ class LinearLayoutGroup : public LayoutGroup
     MIREL_FIELD_F(float, m_Spacing, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = 0.0f;
     MIREL_FIELD_F(bool, m_ChildForceExpandWidth, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;
     MIREL_FIELD_F(bool, m_ChildForceExpandHeight, Mirel::ScriptRuntime::kFieldPrivate, SerializeField) = true;
+    // The padding each axis's compute pass read, which its placing pass uses: the sums (x, y) and
+    // the leading parts (left, top).
+    MIREL_FIELD_F(Vector2, m_PassPaddingTotal, Mirel::ScriptRuntime::kFieldPrivate) = Vector2{0.0f, 0.0f};
+    MIREL_FIELD_F(Vector2, m_PassPaddingLead, Mirel::ScriptRuntime::kFieldPrivate) = Vector2{0.0f, 0.0f};
 
     float get_spacing() { return m_Spacing; }
     void set_spacing(float value) { SetProperty(m_Spacing, value); }

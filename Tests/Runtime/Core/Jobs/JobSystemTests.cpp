@@ -164,6 +164,24 @@ TEST_F(JobSystemTest, IdleWorkersSleepSoonAfterTheLastJob)
 namespace
 {
 constexpr double kLongJobSeconds = 0.03;
+
+// One job that runs for the given seconds and short jobs parked behind it, each counting itself in
+// ran; the calling thread waits for both groups.
+void LongJobThenParkedShortJobs(std::atomic<int>& ran, const double& seconds, uint32_t shortJobs)
+{
+    JobGroupHandle first;
+    ScheduleJob(first, [](void* userData) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(*static_cast<const double*>(userData));
+        while (std::chrono::steady_clock::now() < until)
+            CpuYield();
+    }, const_cast<double*>(&seconds), kJobScheduleImmediate);
+    JobGroupHandle second;
+    ScheduleJobForEachDepends(second, [](void* userData, uint32_t) { Increment(userData); }, &ran, shortJobs, first,
+                              nullptr, kJobScheduleImmediate);
+    SyncJobGroup(second);
+    SyncJobGroup(first);
+}
 }
 
 // One long job with jobs parked behind it and the main thread waiting for them: the parked jobs
@@ -174,19 +192,7 @@ TEST_F(JobSystemTest, WorkersSleepWhileTheJobsLeftAreParkedBehindALongOne)
     constexpr uint32_t kWorkers = 4;
     Create(kWorkers);
     std::atomic<int> ran{0};
-    auto round = [&ran] {
-        JobGroupHandle first;
-        ScheduleJob(first, [](void*) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLongJobSeconds);
-            while (std::chrono::steady_clock::now() < until)
-                CpuYield();
-        }, nullptr, kJobScheduleImmediate);
-        JobGroupHandle second;
-        ScheduleJobForEachDepends(second, [](void* userData, uint32_t) { Increment(userData); }, &ran, 8, first, nullptr,
-                                  kJobScheduleImmediate);
-        SyncJobGroup(second);
-        SyncJobGroup(first);
-    };
+    auto round = [&ran] { LongJobThenParkedShortJobs(ran, kLongJobSeconds, 8); };
     round();
     const double before = WorkerCpuSeconds();
     for (int i = 0; i < 3; ++i)
@@ -196,6 +202,54 @@ TEST_F(JobSystemTest, WorkersSleepWhileTheJobsLeftAreParkedBehindALongOne)
     // Sleeping ones take a few wake-ups' worth (a fraction of a millisecond); three that keep
     // yielding and looking take milliseconds.
     EXPECT_LT(idle, kLongJobSeconds / 20) << "idle workers' processor time per round: " << idle * 1e3 << " ms";
+}
+
+namespace
+{
+// Each worker's processor time, in nanoseconds.
+std::vector<int64_t> WorkerCpuNanoseconds()
+{
+    std::vector<int64_t> used(GetJobQueueWorkerCount(), -1);
+    for (uint32_t i = 0; i < used.size(); ++i)
+    {
+        clockid_t clock;
+        timespec t{};
+        if (pthread_getcpuclockid(GetJobSystem()->GetThread(i)->GetPlatformThread().GetHandle(), &clock) == 0 &&
+            clock_gettime(clock, &t) == 0)
+            used[i] = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    return used;
+}
+} // namespace
+
+// Sleeping workers and one job, then short jobs released behind it: a worker runs only when the
+// ready work needs it, not every worker at each release. The woken ones are those whose processor
+// time moved during the round; the fewest of three rounds is taken, as a busy machine may delay the
+// first worker long enough for a second to find work.
+TEST_F(JobSystemTest, ReleasedJobsWakeWorkersOneAfterAnotherOnlyWhileWorkIsLeft)
+{
+    constexpr uint32_t kWorkers = 8;
+    Create(kWorkers);
+    std::atomic<int> ran{0};
+    static constexpr double kLongSeconds = 0.002;
+    auto round = [&ran] { LongJobThenParkedShortJobs(ran, kLongSeconds, kWorkers); };
+    round();
+    int fewest = int(kWorkers);
+    for (int i = 0; i < 3; ++i)
+    {
+        // Long enough for every worker's look for work to end in sleep.
+        Thread::Sleep(0.02);
+        const std::vector<int64_t> before = WorkerCpuNanoseconds();
+        round();
+        const std::vector<int64_t> after = WorkerCpuNanoseconds();
+        int woken = 0;
+        for (uint32_t w = 0; w < kWorkers; ++w)
+            woken += after[w] != before[w] ? 1 : 0;
+        fewest = std::min(fewest, woken);
+    }
+    EXPECT_EQ(ran.load(), int(kWorkers) * 4);
+    // The long job's worker and the one its first short job wakes.
+    EXPECT_LE(fewest, 3);
 }
 
 TEST_F(JobSystemTest, CombineRunsOnceAfterTheJobsOnAJobsThread)
@@ -914,5 +968,30 @@ TEST(JobWorkerSemaphore, ReleaseNeverCountsAboveTheMaximum)
     a.join();
     b.join();
     EXPECT_EQ(semaphore.GetCount(), 3);
+    semaphore.Destroy();
+}
+
+TEST(JobWorkerSemaphore, ReleaseOneWakesOneBlockedWaiterAndStopsAtTheMaximum)
+{
+    JobWorkerSemaphore semaphore;
+    semaphore.Create(2);
+    std::atomic<int> woken{0};
+    std::thread a([&] { semaphore.Wait(); ++woken; });
+    std::thread b([&] { semaphore.Wait(); ++woken; });
+    while (semaphore.GetCount() != -2)
+        CpuYield();
+    semaphore.ReleaseOne();
+    while (woken.load() != 1)
+        CpuYield();
+    Thread::Sleep(0.01);
+    EXPECT_EQ(woken.load(), 1);
+    EXPECT_EQ(semaphore.GetCount(), -1);
+    semaphore.ReleaseOne();
+    a.join();
+    b.join();
+    EXPECT_EQ(semaphore.GetCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        semaphore.ReleaseOne();
+    EXPECT_EQ(semaphore.GetCount(), 2);
     semaphore.Destroy();
 }
