@@ -8,6 +8,9 @@
 #include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Run/DestructionScore.h"
+#include "Game/Levels/Views/StateBoundComponents.h"
+#include "Game/Framework/Localization/LocalizedText.h"
+#include "ScriptAPI/UI/Text.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Vehicles/Controls/VerticalNegativeButtonHold.h"
@@ -374,6 +377,30 @@ TEST_F(LevelRuns, TestGapsNudgeAndDriveButtonHolderAreWired)
     PlayerLoop(true, true);
     PlayerLoop(true, true);
     EXPECT_FALSE(hold->driveInput->get_VerticalNegative()->pressed);
+}
+
+// A drive paused is not taken up again: the pause screen's one way back to building says where it
+// goes rather than promising the run resumed.
+TEST_F(LevelRuns, ThePauseScreensWayBackToBuildingIsNamedForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    m_Machine->SetState(Game::LevelState::Driving);
+    PlayerLoop(true, true);
+    m_Machine->SetState(Game::LevelState::Paused);
+    PlayerLoop(true, true);
+    PlayerLoop(true, true);
+    std::vector<std::string> labels;
+    Ref<System::TypeArrayOf<Game::SetStateAction>> actions = ME::Object::FindObjectsOfType<Game::SetStateAction>();
+    for (int32_t i = 0; i < actions->GetLength(); ++i)
+    {
+        Ref<Game::SetStateAction> action = (*actions)[i];
+        if (action->targetState != int32_t(Game::LevelState::Building) || !action->get_gameObject()->get_activeInHierarchy())
+            continue;
+        Ref<ME::UI::Text> text = action->GetComponentInChildren<ME::UI::Text>();
+        ASSERT_FALSE(text.IsNull());
+        labels.push_back(text->get_text()->ToUTF8());
+    }
+    EXPECT_EQ(labels, std::vector<std::string>{"Back to building"});
 }
 
 // No bridge on flat ground: both cars reach the goal, the run is won with score 0, and the saved
