@@ -403,6 +403,50 @@ TEST_F(LevelRuns, ThePauseScreensWayBackToBuildingIsNamedForIt)
     EXPECT_EQ(labels, std::vector<std::string>{"Back to building"});
 }
 
+// While building, a joint that holds one link only is drawn apart from a joint that joins links:
+// its marker's centre takes the loose-joint material, and gives it back once a second link joins
+// it, or when the link beside it is taken away.
+TEST_F(LevelRuns, ALooseEndIsDrawnApartFromAJoinedJoint)
+{
+    // W1L2's reference decks, from the near anchor (0, 0) to the far one (8, 1).
+    const Segment decks[] = {{0, 0, 3, 0.375f}, {3, 0.375f, 5, 0.625f}, {5, 0.625f, 8, 1}};
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("W1L2"));
+    ASSERT_FALSE(m_Controller->looseJointMaterial.IsNull());
+    const auto jointAt = [this](float x, float y) {
+        Ref<Game::BuildingController::JointList> joints = m_Controller->GetJoints(false);
+        for (int32_t i = 0; i < joints->Count(); ++i)
+            if (Ref<Game::BridgeJoint> joint = (*joints)[i];
+                std::fabs(joint->GetGridCell().x - x) < 0.01f && std::fabs(joint->GetGridCell().y - y) < 0.01f)
+                return joint;
+        return Ref<Game::BridgeJoint>();
+    };
+    const auto centreIsLoose = [this](const Ref<Game::BridgeJoint>& joint) {
+        Ref<ME::Material::MaterialArray> shown = joint->partRenderer->get_sharedMaterials();
+        return (*shown)[shown->GetLength() - 1].Get() == m_Controller->looseJointMaterial.Get();
+    };
+    Build({decks[0]});
+    Ref<Game::BridgeJoint> first = jointAt(3, 0.375f);
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_TRUE(first->IsLooseEnd());
+    EXPECT_TRUE(centreIsLoose(first));
+    ASSERT_FALSE(jointAt(0, 0).IsNull());
+    EXPECT_FALSE(centreIsLoose(jointAt(0, 0))) << "an anchor is never a loose end";
+
+    Build({decks[1]});
+    EXPECT_FALSE(first->IsLooseEnd());
+    EXPECT_FALSE(centreIsLoose(first));
+    Ref<Game::BridgeJoint> second = jointAt(5, 0.625f);
+    ASSERT_FALSE(second.IsNull());
+    EXPECT_TRUE(centreIsLoose(second));
+
+    Build({decks[2]});
+    EXPECT_FALSE(centreIsLoose(second));
+    // Taken back to one link again, the joint shows loose once more.
+    ASSERT_TRUE(m_Controller->RemoveLinkBetween(false, ME::Vector2{5, 0.625f}, ME::Vector2{8, 1}));
+    PlayerLoop(true, true);
+    EXPECT_TRUE(centreIsLoose(second));
+}
+
 // No bridge on flat ground: both cars reach the goal, the run is won with score 0, and the saved
 // profile lists the level completed.
 TEST_F(LevelRuns, TestFlatWithoutABridgeIsWon)
