@@ -81,12 +81,18 @@ Ref<System::String> GoalText::ScoreText(Ref<LevelDefinition> level)
     return score > 0 ? Translate(kScoreKey, &score) : Text("");
 }
 
+Ref<System::String> GoalText::StarText(Ref<LevelDefinition> level)
+{
+    return CountText(level->starCount, kOneStarKey, kStarsKey);
+}
+
 Ref<System::String> GoalsText::Compose(Ref<LevelDefinition> level)
 {
-    if (level->stuntGoalC <= 0 && level->scoreGoal <= 0 && level->stuntGoalA <= 0)
-        return Translate(kNoGoalsKey, nullptr);
     // Only between goals: a level without back flips ends on its last goal, not on a separator.
-    return Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level));
+    Ref<System::String> goals = level->stuntGoalC <= 0 && level->scoreGoal <= 0 && level->stuntGoalA <= 0
+                                    ? Translate(kNoGoalsKey, nullptr)
+                                    : Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level));
+    return Joined(goals, StarText(level));
 }
 
 } // namespace Game
