@@ -309,6 +309,48 @@ TEST_F(BuildCameraControllerTest, PinchesAndButtonsZoomByTheScaledInput)
     EXPECT_NEAR(m_Build->zoom, 50.0f + 6.0f * scale, 1e-4f);
 }
 
+// A pinch zooms about its centre, as the wheel's pinch about the pointer: the point of the plane
+// z = 0 under it stays under it, in and out; a pinch about the view's centre zooms without a pan.
+TEST_F(BuildCameraControllerTest, APinchKeepsThePointUnderItsCentreWhereItIs)
+{
+    MakeController(false);
+    Ref<ME::Camera> camera = m_View->camera;
+    ASSERT_FALSE(camera.IsNull());
+    // The point of the plane z = 0 under the screen point.
+    const auto underPointer = [&](Vector2 screen) {
+        const ME::Ray ray = camera->ScreenPointToRay(Vector3{screen.x, screen.y, 0.0f});
+        const float along = -ray.RayGetOrigin().z / ray.RayGetDirection().z;
+        return ray.RayGetOrigin() + ray.RayGetDirection() * along;
+    };
+    const Vector2 centre{ME::Screen::get_width() * 0.5f, ME::Screen::get_height() * 0.5f};
+    struct Case
+    {
+        const char* name;
+        Vector2 pointer;
+        float delta;
+    };
+    const Case cases[] = {
+        {"out, right top", centre + Vector2{centre.x * 0.8f, centre.y * 0.6f}, -2.0f},
+        {"in, left bottom", centre - Vector2{centre.x * 0.7f, centre.y * 0.5f}, 2.0f},
+        {"out, at the centre", centre, -2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetZoom(30.0f);
+        Frame();
+        const Vector3 world = underPointer(c.pointer);
+        const Vector2 focus = BuildPosition();
+        m_Controller->OnPinchAt(c.delta, c.pointer);
+        Frame();
+        ASSERT_NE(m_Build->zoom, 30.0f);
+        const Vector3 seen = camera->WorldToScreenPoint(world);
+        ExpectNear(Vector2{seen.x, seen.y}, c.pointer, 0.5f);
+        if (c.pointer.x == centre.x && c.pointer.y == centre.y)
+            ExpectNear(BuildPosition(), focus, 1e-4f);
+    }
+}
+
 TEST_F(BuildCameraControllerTest, ZoomIsClampedToTheControllersLimitsOnlyWithinTheRegion)
 {
     MakeController();
