@@ -341,6 +341,9 @@ void BuildCameraController::FrameBuildArea()
         return;
     buildMode->zoom = ZoomToShow(area);
     buildMode->momentum->SetPosition(area.RectGetCenter());
+    // Panned off the level, a player would have no way back but Restart.
+    buildMode->focusBounds = area;
+    buildMode->holdsFocus = true;
     buildMode->ApplyCamera();
     buildMode->RecomputeEffectiveRegion();
 }

@@ -187,7 +187,8 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     // The zoom at which the area fills kFrameFill of the view on its tighter axis, within the
     // zoom range; the current zoom on a view without size.
     float ZoomToShow(MirelEngine::Rect area);
-    // The build mode looks at the build area's centre at ZoomToShow; nothing without an anchor.
+    // The build mode looks at the build area's centre at ZoomToShow, its focus held inside the
+    // area from then on; nothing without an anchor.
     void FrameBuildArea();
     MIREL_METHOD(ComputeBuildArea)
     MIREL_METHOD(ZoomToShow)
