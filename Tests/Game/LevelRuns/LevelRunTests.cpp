@@ -8,6 +8,7 @@
 #include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Run/DestructionScore.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
 #include "Game/Levels/Views/StateBoundComponents.h"
 #include "Game/Framework/Localization/LocalizedText.h"
 #include "ScriptAPI/UI/Text.h"
@@ -445,6 +446,47 @@ TEST_F(LevelRuns, ALooseEndIsDrawnApartFromAJoinedJoint)
     ASSERT_TRUE(m_Controller->RemoveLinkBetween(false, ME::Vector2{5, 0.625f}, ME::Vector2{8, 1}));
     PlayerLoop(true, true);
     EXPECT_TRUE(centreIsLoose(second));
+}
+
+// A world level's links carry the stress display, which colours them while driven: on W1L2 a deck
+// of three links alone, loaded by the cars, shows the stress colour of each link's stress, and
+// building takes the colour away again. (The frames of the world levels' golden runs show it.)
+TEST_F(LevelRuns, AWorldLevelsLoadedDeckIsColouredByItsStress)
+{
+    const std::vector<Segment> decks = {{0, 0, 3, 0.375f}, {3, 0.375f, 5, 0.625f}, {5, 0.625f, 8, 1}};
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("W1L2"));
+    ASSERT_TRUE(m_Controller->showStress);
+    Build(decks);
+    const auto displays = [this] {
+        std::vector<Ref<Game::StressDisplay>> shown;
+        Ref<Game::BuildingController::LinkList> links = m_Controller->GetLinks(false);
+        for (int32_t i = 0; i < links->Count(); ++i)
+            if (Ref<Game::BridgeLink> link = (*links)[i]; !link->isBroken)
+                shown.push_back(link->stressDisplay);
+        return shown;
+    };
+    ASSERT_EQ(displays().size(), decks.size());
+    for (const Ref<Game::StressDisplay>& display : displays())
+    {
+        ASSERT_FALSE(display.IsNull()) << "a link without its stress display";
+        EXPECT_EQ(display->targetColour.a, 0.0f);
+    }
+    Drive(4.0, false);
+    bool loaded = false;
+    for (const Ref<Game::StressDisplay>& display : displays())
+    {
+        const ME::Color expected = Game::StressDisplay::StressColour(display->value);
+        EXPECT_NEAR(display->targetColour.r, expected.r, 1e-4f);
+        EXPECT_NEAR(display->targetColour.g, expected.g, 1e-4f);
+        EXPECT_EQ(display->targetColour.a, 0.5f);
+        loaded = loaded || display->value > 0.05f;
+    }
+    EXPECT_TRUE(loaded) << "the cars load no link of the deck";
+    m_Machine->SetState(Game::LevelState::Building);
+    PlayerLoop(true, true);
+    PlayerLoop(true, true);
+    for (const Ref<Game::StressDisplay>& display : displays())
+        EXPECT_EQ(display->targetColour.a, 0.0f);
 }
 
 // No bridge on flat ground: both cars reach the goal, the run is won with score 0, and the saved
