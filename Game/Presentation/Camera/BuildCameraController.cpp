@@ -344,9 +344,6 @@ void BuildCameraController::FrameBuildArea()
     // Panned off the level, a player would have no way back but Restart.
     buildMode->focusBounds = area;
     buildMode->holdsFocus = true;
-    // The run is watched as near as the gap is built, not from the drive mode's far default.
-    if (IsAlive(driveMode.Get()))
-        driveMode->zoom = buildMode->zoom;
     buildMode->ApplyCamera();
     buildMode->RecomputeEffectiveRegion();
 }

@@ -188,7 +188,7 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     // zoom range; the current zoom on a view without size.
     float ZoomToShow(MirelEngine::Rect area);
     // The build mode looks at the build area's centre at ZoomToShow, its focus held inside the
-    // area from then on, and the drive mode takes the same zoom; nothing without an anchor.
+    // area from then on; nothing without an anchor.
     void FrameBuildArea();
     MIREL_METHOD(ComputeBuildArea)
     MIREL_METHOD(ZoomToShow)

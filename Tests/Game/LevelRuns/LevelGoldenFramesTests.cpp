@@ -6,7 +6,6 @@
 // runs of a world go side by side, each on player data of its own.
 #include "Game/Persistence/ProfileMessages.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
-#include "Tests/Game/LevelRuns/CarPixels.h"
 #include "Tests/Game/LevelRuns/GoldenFrames.h"
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
@@ -140,13 +139,6 @@ TEST_P(LevelGoldenFrames, EachLevelBuiltAndMidDriveMatchesItsGoldenFrames)
         const std::string failure =
             golden_frames::CheckGoldenFrame(run.png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, p.name);
         EXPECT_TRUE(failure.empty()) << failure;
-        // The run is watched as near as the gap is built: W1L2's two cars cover some 1200 pixels
-        // there, where the drive camera's far default showed them some 28 pixels long in 300.
-        if (p.name == "W1L2-driving")
-        {
-            EXPECT_GE(car_pixels::CountCarPixels(test::DecodePngFrame(run.png.data(), run.png.size())), 800)
-                << "the drive camera frames the cars far out";
-        }
     }
 }
 
