@@ -116,6 +116,8 @@ class BuildingController : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<Persistence::BridgeRecord>, bridgeModel);
     MIREL_FIELD(int32_t, costAtStart) = 0;
     MIREL_FIELD(Ref<MirelEngine::Material>, defaultJointMaterial);
+    // The centre of a loose end's marker while building (a joint holding one built link only).
+    MIREL_FIELD(Ref<MirelEngine::Material>, looseJointMaterial);
     // Run at the next simulated fixed step.
     MIREL_FIELD(Ref<ActionList>, deferredActions);
     // The end point of the last link created; (+inf, +inf) before the first.

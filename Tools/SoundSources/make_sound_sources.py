@@ -124,7 +124,7 @@ def main():
         # bump when landing, a crunch when crashing, a blast for an explosion.
         "VehicleEngineStart": mix(tone(0.8, 40, 95, shape="square", release=0.1, amp=0.35),
                                   noise(0.8, rng, decay=3.0, smooth=0.9, amp=0.25)),
-        "VehicleEngineLoop": tone(1.0, 95, shape="square", attack=0.0, release=0.0, amp=0.3),
+        "VehicleEngineLoop": tone(1.0, 95, shape="square", attack=0.0, release=0.0, amp=1.6),
         "VehicleLanding": mix(noise(0.25, rng, decay=18.0, smooth=0.9), tone(0.25, 70, 50, decay=15.0, amp=0.5)),
         "VehicleCrash": then(noise(0.15, rng, decay=10.0, smooth=0.4), noise(0.3, rng, decay=10.0, smooth=0.6)),
         "VehicleExplosion": noise(1.0, rng, decay=4.0, smooth=0.92, amp=0.9),

@@ -4,6 +4,7 @@
 #include "Game/Bridge/GridMath.h"
 #include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Framework/Objects/ObjectSpawner.h"
+#include "Game/Utilities/RendererUtility.h"
 #include "Platform/ScriptRuntime/ManagedCoroutine.h"
 #include "Platform/ScriptRuntime/ManagedEnumeration.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -54,6 +55,7 @@ void BridgeJoint::RegisterWith(Ref<BuildingController> owner)
     // The mass follows at once: a joint without links weighs its base mass.
     ApplyMass();
     isRegistered = true;
+    RefreshLooseEnd();
 }
 
 void BridgeJoint::ApplyMass()
@@ -74,6 +76,7 @@ void BridgeJoint::AddConnection(Ref<BridgeLink> link, int32_t end)
     connections->Add(connection);
     extraMass += link->mass * 0.5f;
     ApplyMass();
+    RefreshLooseEnd();
 }
 
 void BridgeJoint::RemoveConnection(Ref<BridgeLink> link)
@@ -94,6 +97,8 @@ void BridgeJoint::RemoveConnection(Ref<BridgeLink> link)
     ApplyMass();
     if (connections->Count() == 0 && !isFixed)
         Despawn();
+    else
+        RefreshLooseEnd();
 }
 
 void BridgeJoint::Despawn()
@@ -232,6 +237,39 @@ void BridgeJoint::SetFixed(bool fixed)
     if (Ref<ME::Transform> parent = get_transform()->get_parent(); !parent.IsNull())
         if (Ref<BridgeElement> part = parent->GetComponent<BridgeElement>(); IsAlive(part.Get()))
             part->SetPhysical(!fixed, simulating);
+    RefreshLooseEnd();
+}
+
+bool BridgeJoint::IsLooseEnd()
+{
+    if (isFixed || isPreview || connections.IsNull())
+        return false;
+    int32_t built = 0;
+    for (int32_t i = 0; i < connections->Count(); ++i)
+        if (BridgeLink* link = (*connections)[i]->link.Get(); IsAlive(link) && !link->isPreview)
+            ++built;
+    return built == 1;
+}
+
+void BridgeJoint::RefreshLooseEnd()
+{
+    if (controller.IsNull() || controller->looseJointMaterial.IsNull() || !IsAlive(partRenderer.Get()))
+        return;
+    Ref<BridgeElement::MaterialArray> shown = partRenderer->get_sharedMaterials();
+    if (shown.IsNull() || shown->GetLength() == 0)
+        return;
+    // The marker's last slot is its centre, drawn over the rim.
+    const int32_t centre = shown->GetLength() - 1;
+    if (joinedMarkerMaterial.IsNull() && (*shown)[centre].Get() != controller->looseJointMaterial.Get())
+        joinedMarkerMaterial = (*shown)[centre];
+    Ref<ME::Material> wanted = IsLooseEnd() ? controller->looseJointMaterial : joinedMarkerMaterial;
+    if (wanted.IsNull())
+        return;
+    // A highlight paints every slot and puts back what it cached: the cache takes the look as well.
+    if (!cachedMaterials.IsNull() && centre < cachedMaterials->GetLength())
+        (*cachedMaterials)[centre] = wanted;
+    if (!highlighted)
+        RendererUtility::SetMaterialAt(partRenderer, centre, wanted);
 }
 
 int32_t BridgeJoint::GetPrice()

@@ -48,6 +48,8 @@ class BridgeJoint : public BridgeElement
     MIREL_FIELD(MirelEngine::Vector2, gridCell);
     MIREL_FIELD(bool, isRegistered) = false;
     MIREL_FIELD(MirelEngine::Vector2, pendingVelocity);
+    // The marker centre's own material, kept while the loose-end material stands in for it.
+    MIREL_FIELD_F(Ref<MirelEngine::Material>, joinedMarkerMaterial, Mirel::ScriptRuntime::kFieldPrivate);
 
     // Anchors' debug lines.
     static inline const MirelEngine::Color debugColour{1.0f, 0.3f, 0.2f, 1.0f};
@@ -145,6 +147,12 @@ class BridgeJoint : public BridgeElement
     int32_t GetPrice();
     // The override material when set, else the controller's joint material.
     void ApplyMaterial();
+    // A built joint that holds one built link only, a loose end, shows its marker's centre in the
+    // controller's loose-joint material, so that an end left beside a joint is not taken for joined.
+    bool IsLooseEnd();
+    void RefreshLooseEnd();
+    MIREL_METHOD(IsLooseEnd)
+    MIREL_METHOD(RefreshLooseEnd)
     MIREL_METHOD(GetBodyGridPosition)
     MIREL_METHOD(SetGridCell)
     MIREL_METHOD(ResetToCell)

@@ -23,6 +23,14 @@ Ref<System::String> Text(const char* text)
 {
     return Ref<System::String>(System::String::New(text));
 }
+
+// A plain surface shader draws the colour property as the surface itself and knows neither the
+// bridge shaders' alpha nor the vertex colours: the display's colour is laid over its own.
+bool DrawsColourAsSurface(const Ref<ME::Material>& material)
+{
+    return IsAlive(material.Get()) && material->HasProperty(Text(StressDisplay::kColourProperty)) &&
+           !material->HasProperty(Text(StressDisplay::kAlphaProperty));
+}
 } // namespace
 
 Ref<Tarnwell::DependencySet> StressDisplay::DeclareDependencies()
@@ -35,9 +43,16 @@ void StressDisplay::Configure()
 {
     if (link.IsNull())
         return;
-    useVertexColours = link->usesVertexColours;
     isDeck = link->isDeck;
     material = link->material;
+    // Without a vertex-colour material of the controller's, a link drawn by a plain surface shader
+    // keeps its own material and is tinted through that material's colour.
+    Ref<BuildingController::MaterialArray> set =
+        controller.IsNull() ? nullptr : controller->GetMaterialSet(material, isDeck);
+    const bool vertexMaterial = !set.IsNull() && set->GetLength() >= 2 && IsAlive((*set)[1].Get());
+    Ref<ME::Renderer> renderer = FindRenderer();
+    const bool plainSurface = IsAlive(renderer.Get()) && DrawsColourAsSurface(renderer->get_sharedMaterial());
+    useVertexColours = link->usesVertexColours && (vertexMaterial || !plainSurface);
     ApplyRenderMaterial();
 }
 
@@ -64,7 +79,13 @@ void StressDisplay::Refresh()
 
     if (!useVertexColours)
     {
-        ApplyMaterialColour(targetColour);
+        // A plain surface is left alone while nothing shows, so that the building screen's
+        // highlights keep their own look; it is painted once more as its tint goes.
+        Ref<ME::Renderer> renderer = FindRenderer();
+        const bool plainSurface = IsAlive(renderer.Get()) && DrawsColourAsSurface(renderer->get_sharedMaterial());
+        if (!plainSurface || targetColour.a > 0.0f || tinted)
+            ApplyMaterialColour(targetColour);
+        tinted = plainSurface && targetColour.a > 0.0f;
         return;
     }
     const bool cable = material == PartMaterial::Cable;
@@ -121,8 +142,24 @@ void StressDisplay::ApplyMaterialColour(ME::Color colour)
         ME::Debug::DebugLogErrorWithContext(Ref<System::Object>(Text(kNoMaterial).Get()), Ref<ME::Object>(this));
         return;
     }
-    own->SetColor(Text(kColourProperty), colour);
-    own->SetFloat(Text(kAlphaProperty), colour.a);
+    if (DrawsColourAsSurface(own))
+    {
+        // Laid over the material's own colour by its alpha: no colour gives the link its own look.
+        if (!ownColourKept)
+        {
+            ownColour = own->GetColor(Text(kColourProperty));
+            ownColourKept = true;
+        }
+        const float a = ME::MathfClamp01(colour.a);
+        own->SetColor(Text(kColourProperty), ME::Color{ownColour.r + (colour.r - ownColour.r) * a,
+                                                       ownColour.g + (colour.g - ownColour.g) * a,
+                                                       ownColour.b + (colour.b - ownColour.b) * a, ownColour.a});
+    }
+    else
+    {
+        own->SetColor(Text(kColourProperty), colour);
+        own->SetFloat(Text(kAlphaProperty), colour.a);
+    }
     // A link set up without vertex colours is never configured: its own material counts.
     const bool linkAlive = IsAlive(link.Get());
     if (linkAlive && link->material == PartMaterial::Cable)

@@ -62,11 +62,16 @@ class StressDisplay : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(bool, useVertexColours) = false;
     MIREL_FIELD(bool, isDeck) = false;
     MIREL_FIELD(PartMaterial, material) = PartMaterial::None;
+    // The material colour path: the renderer material's own colour, taken before the first tint,
+    // and whether a tint is on it now.
+    MIREL_FIELD(MirelEngine::Color, ownColour);
+    MIREL_FIELD(bool, ownColourKept) = false;
+    MIREL_FIELD(bool, tinted) = false;
 
     // The link's painting mode, role and material, and the renderer's material for them.
     void Configure();
-    // Computes the colour and paints it: the material colour every time, vertex colours only when
-    // the colour moved far enough from the one last painted.
+    // Computes the colour and paints it: the material colour while a colour shows and once more as
+    // it goes, vertex colours only when the colour moved far enough from the one last painted.
     void Refresh();
     // The next refresh paints whatever it computes.
     void InvalidateColour();

@@ -81,12 +81,19 @@ Ref<System::String> GoalText::ScoreText(Ref<LevelDefinition> level)
     return score > 0 ? Translate(kScoreKey, &score) : Text("");
 }
 
+Ref<System::String> GoalText::StarText(Ref<LevelDefinition> level)
+{
+    return CountText(level->starCount, kOneStarKey, kStarsKey);
+}
+
 Ref<System::String> GoalsText::Compose(Ref<LevelDefinition> level)
 {
-    // Crossing is every level's first goal, as the result lists it; then the level's own. Only
-    // between goals: a level without back flips ends on its last goal, not on a separator.
-    return Joined(Translate(kNoGoalsKey, nullptr),
-                  Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level)));
+    // Crossing is every level's first goal, as the result lists it; then the level's own, and last
+    // the stars a vehicle must touch. Only between goals: a level without back flips ends on its
+    // last goal, not on a separator.
+    return Joined(Joined(Translate(kNoGoalsKey, nullptr),
+                         Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level))),
+                  StarText(level));
 }
 
 } // namespace Game

@@ -31,6 +31,8 @@ class GoalText : public Tarnwell::InjectableBehaviour
     static constexpr const char* kFrontFlipsKey = "GoalFrontFlips";
     static constexpr const char* kScoreKey = "GoalScore";
     static constexpr const char* kNoGoalsKey = "GoalNone";
+    static constexpr const char* kOneStarKey = "GoalOneStar";
+    static constexpr const char* kStarsKey = "GoalStars";
     // Between the goals of the combined text.
     static constexpr const char* kSeparator = "\n";
 
@@ -54,6 +56,8 @@ class GoalText : public Tarnwell::InjectableBehaviour
     Ref<System::String> BackFlipText(Ref<LevelDefinition> level);
     Ref<System::String> FrontFlipText(Ref<LevelDefinition> level);
     Ref<System::String> ScoreText(Ref<LevelDefinition> level);
+    // The stars a vehicle must touch for the level's stars.
+    Ref<System::String> StarText(Ref<LevelDefinition> level);
 };
 
 class BackFlipGoalText : public GoalText
@@ -81,7 +85,7 @@ class ScoreGoalText : public GoalText
 };
 
 // The front-flip, score and back-flip texts that are not empty, in this order, with the separator
-// between them; the no-goals text for a level without any of the three.
+// between them; the no-goals text for a level without any of the three; then the stars' text.
 class GoalsText : public GoalText
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(GoalsText, GoalText, "Game", "GoalsText")

@@ -20,6 +20,7 @@
 
 namespace Game
 {
+
 namespace ME = MirelEngine;
 namespace SR = Mirel::ScriptRuntime;
 using ME::Vector2;
@@ -27,6 +28,18 @@ using ME::Vector3;
 
 namespace
 {
+// Where the camera's ray through the screen point (pixels) meets the plane z = 0; false for a ray
+// along the plane.
+bool PointOnPlaneUnder(const Ref<ME::Camera>& camera, Vector2 screenPoint, Vector3& point)
+{
+    const ME::Ray ray = camera->ScreenPointToRay(Vector3{screenPoint.x, screenPoint.y, 0.0f});
+    const Vector3 direction = ray.RayGetDirection();
+    if (std::fabs(direction.z) < 1e-6f)
+        return false;
+    point = ray.RayGetPoint(-ray.RayGetOrigin().z / direction.z);
+    return true;
+}
+
 Ref<System::Collections::IEnumerator> ControllerStart(Ref<BuildCameraController> controller,
                                                       Ref<System::Object> dependencies)
 {
@@ -139,6 +152,23 @@ void BuildCameraController::Zoom(float input)
     currentMode->Zoom(scaled);
 }
 
+void BuildCameraController::ZoomAbout(float input, Vector2 screenPoint)
+{
+    if (input == 0.0f || currentMode.IsNull() || ME::Screen::get_height() <= 0)
+        return;
+    Ref<ME::Camera> camera = viewHelper->camera;
+    Vector3 before;
+    const bool found = IsAlive(camera.Get()) && PointOnPlaneUnder(camera, screenPoint, before);
+    Zoom(input);
+    Vector3 after;
+    if (!found || !PointOnPlaneUnder(camera, screenPoint, after))
+        return;
+    // The focus moves by what the zoom moved from under the point, so that it comes back there.
+    const Vector2 shift = GridMath::WorldToGrid(before - after);
+    if (shift.Vector2Magnitude() > 0.0f)
+        Pan(shift);
+}
+
 void BuildCameraController::AddDragDelta(Vector2 screenDelta)
 {
     if (dragPanEnabled)
@@ -186,7 +216,7 @@ void BuildCameraController::OnPinchMove(Vector2 finger1, Vector2 finger2, float 
     if (uiBlocker->IsPointerOverUi(finger1) || uiBlocker->IsPointerOverUi(finger2) || GameUtility::IsMobile() ||
         buildingService->IsBuilding())
         return;
-    Zoom(-mousePinchZoomFactor * delta);
+    ZoomAbout(-mousePinchZoomFactor * delta, (finger1 + finger2) * 0.5f);
 }
 
 void BuildCameraController::OnPinch(float delta)
@@ -194,6 +224,13 @@ void BuildCameraController::OnPinch(float delta)
     if (buildingService->IsBuilding())
         return;
     Zoom(-touchPinchZoomFactor * delta);
+}
+
+void BuildCameraController::OnPinchAt(float delta, Vector2 centre)
+{
+    if (buildingService->IsBuilding())
+        return;
+    ZoomAbout(-touchPinchZoomFactor * delta, centre);
 }
 
 void BuildCameraController::OnDragMove(Vector2 position, Vector2 delta)
@@ -316,6 +353,9 @@ void BuildCameraController::FrameBuildArea()
         return;
     buildMode->zoom = ZoomToShow(area);
     buildMode->momentum->SetPosition(area.RectGetCenter());
+    // Panned off the level, a player would have no way back but Restart.
+    buildMode->focusBounds = area;
+    buildMode->holdsFocus = true;
     buildMode->ApplyCamera();
     buildMode->RecomputeEffectiveRegion();
 }

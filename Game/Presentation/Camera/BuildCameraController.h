@@ -132,6 +132,9 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     // Positive input moves the camera away, negative closer; 0 does nothing. The input is scaled by
     // the grid units a pixel covers at the current distance.
     void Zoom(float input);
+    // Zoom, then a pan that keeps the point of the view under the screen point (pixels) where it
+    // was, as a desktop's wheel and a pinch about its fingers do.
+    void ZoomAbout(float input, MirelEngine::Vector2 screenPoint);
     void ZoomIn() { Zoom(-zoomButtonStep); }
     void ZoomOut() { Zoom(zoomButtonStep); }
     // Only while drag panning is enabled: the drag is taken up in this frame's drag application.
@@ -143,6 +146,7 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_METHOD(ZoomLimits)
     MIREL_METHOD(Pan)
     MIREL_METHOD(Zoom)
+    MIREL_METHOD(ZoomAbout)
     MIREL_METHOD(ZoomIn)
     MIREL_METHOD(ZoomOut)
     MIREL_METHOD(AddDragDelta)
@@ -152,13 +156,16 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_METHOD(RestrictDelta)
 
     // --- Gestures ---
-    // The mouse's pinch: not over the interface (either finger), not on a mobile platform, not
-    // while a part is dragged.
+    // The mouse's pinch, about the fingers' midpoint: not over the interface (either finger), not
+    // on a mobile platform, not while a part is dragged.
     void OnPinchMove(MirelEngine::Vector2 finger1, MirelEngine::Vector2 finger2, float delta);
     // Not over the interface, not while a joint is edited.
     void OnDragMove(MirelEngine::Vector2 position, MirelEngine::Vector2 delta);
     // A touch pinch's scalar delta; not while a part is dragged.
     void OnPinch(float delta);
+    // The same about the pinch's centre (pixels), which stays where it is on the view.
+    void OnPinchAt(float delta, MirelEngine::Vector2 centre);
+    MIREL_METHOD(OnPinchAt)
     MIREL_METHOD(OnPinchMove)
     MIREL_METHOD(OnDragMove)
     MIREL_METHOD(OnPinch)
@@ -185,7 +192,8 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     // The zoom at which the area fills kFrameFill of the view on its tighter axis, within the
     // zoom range; the current zoom on a view without size.
     float ZoomToShow(MirelEngine::Rect area);
-    // The build mode looks at the build area's centre at ZoomToShow; nothing without an anchor.
+    // The build mode looks at the build area's centre at ZoomToShow, its focus held inside the
+    // area from then on; nothing without an anchor.
     void FrameBuildArea();
     MIREL_METHOD(ComputeBuildArea)
     MIREL_METHOD(ZoomToShow)

@@ -81,8 +81,12 @@ void CameraMode::EndDrag()
 
 Vector2 CameraMode::ClampToEffectiveRegion(Vector2 gridPoint)
 {
-    return Vector2{ME::MathfClamp(gridPoint.x, effectiveRegion.RectGetXMin(), effectiveRegion.RectGetXMax()),
-                   ME::MathfClamp(gridPoint.y, effectiveRegion.RectGetYMin(), effectiveRegion.RectGetYMax())};
+    Vector2 clamped{ME::MathfClamp(gridPoint.x, effectiveRegion.RectGetXMin(), effectiveRegion.RectGetXMax()),
+                    ME::MathfClamp(gridPoint.y, effectiveRegion.RectGetYMin(), effectiveRegion.RectGetYMax())};
+    if (holdsFocus)
+        clamped = Vector2{ME::MathfClamp(clamped.x, focusBounds.RectGetXMin(), focusBounds.RectGetXMax()),
+                          ME::MathfClamp(clamped.y, focusBounds.RectGetYMin(), focusBounds.RectGetYMax())};
+    return clamped;
 }
 
 float CameraMode::ClampZoom(float value)

@@ -68,6 +68,10 @@ class CameraMode : public Tarnwell::InjectableBehaviour, public ICameraMode
     MIREL_FIELD(float, rightBoundaryAddition) = 5.0f;
     MIREL_FIELD(bool, limitToRegion) = true;
     MIREL_FIELD(Ref<DragInertia>, momentum);
+    // While set (and limited to the region), the focus is held inside focusBounds as well (grid
+    // units): the build mode's view never leaves the area the level opened on.
+    MIREL_FIELD(bool, holdsFocus) = false;
+    MIREL_FIELD(MirelEngine::Rect, focusBounds) = MirelEngine::RectCtor(0.0f, 0.0f, 0.0f, 0.0f);
 
     // --- What each mode supplies ---
     // Added to the momentum position when testing the region's borders.

@@ -17,7 +17,7 @@ void PinchZoomInput::OnPinchGesture(Ref<PinchGesture> pinch)
         startedOverUi = StartedOverUi(pinch);
     if (startedOverUi || pinch->delta == 0.0f)
         return;
-    cameraControl->OnPinch(pinch->delta);
+    cameraControl->OnPinchAt(pinch->delta, pinch->position);
 }
 
 bool PinchZoomInput::StartedOverUi(Ref<PinchGesture> pinch)

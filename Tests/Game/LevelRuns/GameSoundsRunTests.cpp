@@ -94,7 +94,8 @@ TEST(GameSoundsRun, InAWindowTheCarStartAndALinkBreakPlayThroughTheController)
 // The world levels' vehicles drive on their idle throttle (nobody holds one: the driving screen has
 // no drive controls), and still start their engines: a level of each vehicle set, opened on its
 // building screen with no bridge and driven by its Drive button, plays the engine's start and its
-// loop through the controller once the vehicles drive, the start standing out above the music.
+// loop through the controller once the vehicles drive, the start and the loop standing out above the
+// music.
 struct WorldLevelSound
 {
     const char* level;
@@ -121,6 +122,8 @@ TEST_P(WorldLevelEngineSound, HeadlessTheIdleVehiclesStartTheirEngines)
     ASSERT_GT(start, 0.0) << row.vehicles << "\n" << sound.run.log;
     EXPECT_GE(PlayedAt(sound.run.log, "VehicleEngineLoop"), start) << sound.run.log;
     EXPECT_GT(sound.heard.Peak(start, 0.2), 2.0f * sound.heard.Peak(start - 0.6, 0.5));
+    // The loop that follows is heard over the music as well, not lost under it.
+    EXPECT_GT(sound.heard.Peak(start + 1.0, 0.8), 2.0f * sound.heard.Peak(start - 0.6, 0.5));
 }
 
 const WorldLevelSound kWorldLevels[] = {{"W1L2", "cars"}, {"W2L1", "trucks"}};

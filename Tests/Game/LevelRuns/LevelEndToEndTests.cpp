@@ -158,12 +158,13 @@ const GoldenRun kRuns[] = {
 struct ReferenceLevel
 {
     const char* level;
-    // How the run ends with no bridge: in the fail zone, or won where the level needs none.
+    // How the run ends with no bridge of the player's, from the level as it opens (its preset parts
+    // included): in the fail zone, or won where the level needs none.
     Outcome withoutBridge;
     // The driver's air rotation with the bridge, for a stunt goal: 0 none, 1 or -1 held.
     float airRotate;
     uint64_t bridgeHash;
-    uint64_t emptyHash;
+    uint64_t openedHash;
 };
 
 const ReferenceLevel kReferenceLevels[] = {
@@ -175,21 +176,23 @@ const ReferenceLevel kReferenceLevels[] = {
     // World one: the tutorial's preset on W1L1, then decks with supports and trusses; back flips
     // off W1L6's ramp. W1L1's first entry, on a profile that has not done its tutorial, has the
     // tutorial load its preset once more after the bridge loader did: its links count on from there.
+    // That preset is the lesson's bridge, which the tutorial has the player take away and build
+    // again: opened as it stands, W1L1 is won.
     // With no bridge the trucks of W1L4 and W2L1 are wrecked on the far bank's face and explode.
     // The car that runs on past the goal knocks W1L2's crates off the road's end and brakes in
     // W1L6's mud before the result: their runs with the bridge hash so.
-    {"W1L1", Outcome::FailedInTheZone, 0.0f, 0x3013e0bad6c20dbcull, 0xf78dfef684db29fdull},
+    {"W1L1", Outcome::Won, 0.0f, 0x3013e0bad6c20dbcull, 0x44a2446626a15072ull},
     {"W1L2", Outcome::FailedInTheZone, 0.0f, 0x95644f7d1ad7784bull, 0x85a4efbfe9f8203bull},
     {"W1L3", Outcome::FailedInTheZone, 0.0f, 0x3e9ad1f1f9bd268bull, 0xc75a17e648101cbdull},
     {"W1L4", Outcome::FailedInTheZone, 0.0f, 0xc09b264aff937555ull, 0x68975b3b811c692dull},
     {"W1L5", Outcome::FailedInTheZone, 0.0f, 0x351cfdb58f8ab03dull, 0x8131db1a44d2ff5bull},
     {"W1L6", Outcome::FailedInTheZone, 1.0f, 0xeab179d68803c7e1ull, 0xb766dc80275e38caull},
     // World two: the trucks over a truss of Basic on W2L1, cables from the high anchors over the
-    // long gaps, W2L3's cables on its own preset, the trucks over a column and cables on W2L5, and
+    // long gaps, W2L3's cables on its own preset, whose decks alone sag the cars into the fail zone, the trucks over a column and cables on W2L5, and
     // front flips off W2L6's ramp.
     {"W2L1", Outcome::FailedInTheZone, 0.0f, 0x58110faa68b63c7full, 0x6df5bd033645a0c5ull},
     {"W2L2", Outcome::FailedInTheZone, 0.0f, 0x162857f2dae68351ull, 0xbfd92db1b05bdb2dull},
-    {"W2L3", Outcome::FailedInTheZone, 0.0f, 0xe07b0664c823179dull, 0xdaa404ecf6a285a4ull},
+    {"W2L3", Outcome::FailedInTheZone, 0.0f, 0xe07b0664c823179dull, 0xccada381f7a80922ull},
     {"W2L4", Outcome::FailedInTheZone, 0.0f, 0x2d4feabc4f64b00full, 0x799fc91e0206edd7ull},
     {"W2L5", Outcome::FailedInTheZone, 0.0f, 0xad0cadce3f81dcb3ull, 0x8cbcc7539c6271aeull},
     {"W2L6", Outcome::FailedInTheZone, -1.0f, 0x583bb276f6112622ull, 0x7f7d3bf884d4655eull},
@@ -225,7 +228,7 @@ std::string BridgeFilePath(const std::string& level)
 
 std::string ReferenceRunName(const std::string& level, bool withBridge)
 {
-    return level + (withBridge ? "/bridge" : "/empty");
+    return level + (withBridge ? "/bridge" : "/opened");
 }
 
 // The run of a world's level with its reference bridge and no one at the pedal.
@@ -623,6 +626,19 @@ protected:
             std::string(reinterpret_cast<const char*>(preset->bytes->Data()), size_t(preset->bytes->GetLength()))));
     }
 
+    // A world's level as it opens: its preset bridge where its scene brings one, else the emptied
+    // area. The test levels' own presets are fixtures of other runs: theirs stay empty.
+    void LoadPresetIfAny()
+    {
+        Ref<Game::LevelRecord> record = RecordOf(m_Level.c_str());
+        if (record.IsNull() || IsTestLevel(record))
+            return;
+        Ref<Game::BuiltInBridges> builtIn = FindOne<Game::BuiltInBridges>();
+        if (!builtIn.IsNull() &&
+            !builtIn->Find(Ref<System::String>(System::String::New(Game::BuiltInBridges::kDefaultName))).IsNull())
+            LoadPreset();
+    }
+
     void LoadBridgeBytes(const std::string& stored)
     {
         Ref<Game::ModelBytesHelper::ByteArray> bytes = Game::ModelBytesHelper::ByteArray::New(int32_t(stored.size()));
@@ -645,7 +661,7 @@ protected:
                 Play(row.level, [this, &row] { LoadStoredBridge(row.level); }, row.airRotate);
             if (testing::Test::HasFatalFailure())
                 break;
-            records[ReferenceRunName(row.level, false)] = Play(row.level, [] {});
+            records[ReferenceRunName(row.level, false)] = Play(row.level, [this] { LoadPresetIfAny(); });
             if (testing::Test::HasFatalFailure())
                 break;
         }
@@ -948,7 +964,7 @@ TEST_F(LevelEndToEnd, EveryListedLevelIsWonWithItsReferenceBridgeAndEndsAsItsRow
         for (bool withBridge : {true, false})
         {
             const RunRecord& run = runs.at(ReferenceRunName(row.level, withBridge));
-            const uint64_t golden = withBridge ? row.bridgeHash : row.emptyHash;
+            const uint64_t golden = withBridge ? row.bridgeHash : row.openedHash;
             SCOPED_TRACE(withBridge ? "with its reference bridge" : "with no bridge");
             EXPECT_EQ(run.hash, golden) << ReferenceRunName(row.level, withBridge) << " hashes " << Hex(run.hash)
                                         << "\n"
@@ -1045,7 +1061,7 @@ void ExpectReferenceRunsOfAProcessWith(int workers)
                 continue;
             const std::string name = ReferenceRunName(row.level, withBridge);
             ASSERT_EQ(there.count(name), 1u) << name << " with " << workers << " workers";
-            EXPECT_EQ(there.at(name).hash, withBridge ? row.bridgeHash : row.emptyHash)
+            EXPECT_EQ(there.at(name).hash, withBridge ? row.bridgeHash : row.openedHash)
                 << name << " with " << workers << " workers hashes " << Hex(there.at(name).hash);
         }
 }

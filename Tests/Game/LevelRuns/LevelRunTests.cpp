@@ -8,6 +8,10 @@
 #include "Game/Bridge/Parts/BridgeLink.h"
 #include "Game/Bridge/BuildingController.h"
 #include "Game/Levels/Run/DestructionScore.h"
+#include "Game/Bridge/Parts/StressDisplay.h"
+#include "Game/Levels/Views/StateBoundComponents.h"
+#include "Game/Framework/Localization/LocalizedText.h"
+#include "ScriptAPI/UI/Text.h"
 #include "Game/Bridge/Input/BuildingInput.h"
 #include "Game/Bridge/Input/JointEditing.h"
 #include "Game/Vehicles/Controls/VerticalNegativeButtonHold.h"
@@ -374,6 +378,115 @@ TEST_F(LevelRuns, TestGapsNudgeAndDriveButtonHolderAreWired)
     PlayerLoop(true, true);
     PlayerLoop(true, true);
     EXPECT_FALSE(hold->driveInput->get_VerticalNegative()->pressed);
+}
+
+// A drive paused is not taken up again: the pause screen's one way back to building says where it
+// goes rather than promising the run resumed.
+TEST_F(LevelRuns, ThePauseScreensWayBackToBuildingIsNamedForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("TestGap"));
+    m_Machine->SetState(Game::LevelState::Driving);
+    PlayerLoop(true, true);
+    m_Machine->SetState(Game::LevelState::Paused);
+    PlayerLoop(true, true);
+    PlayerLoop(true, true);
+    std::vector<std::string> labels;
+    Ref<System::TypeArrayOf<Game::SetStateAction>> actions = ME::Object::FindObjectsOfType<Game::SetStateAction>();
+    for (int32_t i = 0; i < actions->GetLength(); ++i)
+    {
+        Ref<Game::SetStateAction> action = (*actions)[i];
+        if (action->targetState != int32_t(Game::LevelState::Building) || !action->get_gameObject()->get_activeInHierarchy())
+            continue;
+        Ref<ME::UI::Text> text = action->GetComponentInChildren<ME::UI::Text>();
+        ASSERT_FALSE(text.IsNull());
+        labels.push_back(text->get_text()->ToUTF8());
+    }
+    EXPECT_EQ(labels, std::vector<std::string>{"Back to building"});
+}
+
+// While building, a joint that holds one link only is drawn apart from a joint that joins links:
+// its marker's centre takes the loose-joint material, and gives it back once a second link joins
+// it, or when the link beside it is taken away.
+TEST_F(LevelRuns, ALooseEndIsDrawnApartFromAJoinedJoint)
+{
+    // W1L2's reference decks, from the near anchor (0, 0) to the far one (8, 1).
+    const Segment decks[] = {{0, 0, 3, 0.375f}, {3, 0.375f, 5, 0.625f}, {5, 0.625f, 8, 1}};
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("W1L2"));
+    ASSERT_FALSE(m_Controller->looseJointMaterial.IsNull());
+    const auto jointAt = [this](float x, float y) {
+        Ref<Game::BuildingController::JointList> joints = m_Controller->GetJoints(false);
+        for (int32_t i = 0; i < joints->Count(); ++i)
+            if (Ref<Game::BridgeJoint> joint = (*joints)[i];
+                std::fabs(joint->GetGridCell().x - x) < 0.01f && std::fabs(joint->GetGridCell().y - y) < 0.01f)
+                return joint;
+        return Ref<Game::BridgeJoint>();
+    };
+    const auto centreIsLoose = [this](const Ref<Game::BridgeJoint>& joint) {
+        Ref<ME::Material::MaterialArray> shown = joint->partRenderer->get_sharedMaterials();
+        return (*shown)[shown->GetLength() - 1].Get() == m_Controller->looseJointMaterial.Get();
+    };
+    Build({decks[0]});
+    Ref<Game::BridgeJoint> first = jointAt(3, 0.375f);
+    ASSERT_FALSE(first.IsNull());
+    EXPECT_TRUE(first->IsLooseEnd());
+    EXPECT_TRUE(centreIsLoose(first));
+    ASSERT_FALSE(jointAt(0, 0).IsNull());
+    EXPECT_FALSE(centreIsLoose(jointAt(0, 0))) << "an anchor is never a loose end";
+
+    Build({decks[1]});
+    EXPECT_FALSE(first->IsLooseEnd());
+    EXPECT_FALSE(centreIsLoose(first));
+    Ref<Game::BridgeJoint> second = jointAt(5, 0.625f);
+    ASSERT_FALSE(second.IsNull());
+    EXPECT_TRUE(centreIsLoose(second));
+
+    Build({decks[2]});
+    EXPECT_FALSE(centreIsLoose(second));
+    // Taken back to one link again, the joint shows loose once more.
+    ASSERT_TRUE(m_Controller->RemoveLinkBetween(false, ME::Vector2{5, 0.625f}, ME::Vector2{8, 1}));
+    PlayerLoop(true, true);
+    EXPECT_TRUE(centreIsLoose(second));
+}
+
+// A world level's links carry the stress display, which colours them while driven: on W1L2 a deck
+// of three links alone, loaded by the cars, shows the stress colour of each link's stress, and
+// building takes the colour away again. (The frames of the world levels' golden runs show it.)
+TEST_F(LevelRuns, AWorldLevelsLoadedDeckIsColouredByItsStress)
+{
+    const std::vector<Segment> decks = {{0, 0, 3, 0.375f}, {3, 0.375f, 5, 0.625f}, {5, 0.625f, 8, 1}};
+    ASSERT_NO_FATAL_FAILURE(LoadLevel("W1L2"));
+    ASSERT_TRUE(m_Controller->showStress);
+    Build(decks);
+    const auto displays = [this] {
+        std::vector<Ref<Game::StressDisplay>> shown;
+        Ref<Game::BuildingController::LinkList> links = m_Controller->GetLinks(false);
+        for (int32_t i = 0; i < links->Count(); ++i)
+            if (Ref<Game::BridgeLink> link = (*links)[i]; !link->isBroken)
+                shown.push_back(link->stressDisplay);
+        return shown;
+    };
+    ASSERT_EQ(displays().size(), decks.size());
+    for (const Ref<Game::StressDisplay>& display : displays())
+    {
+        ASSERT_FALSE(display.IsNull()) << "a link without its stress display";
+        EXPECT_EQ(display->targetColour.a, 0.0f);
+    }
+    Drive(4.0, false);
+    bool loaded = false;
+    for (const Ref<Game::StressDisplay>& display : displays())
+    {
+        const ME::Color expected = Game::StressDisplay::StressColour(display->value);
+        EXPECT_NEAR(display->targetColour.r, expected.r, 1e-4f);
+        EXPECT_NEAR(display->targetColour.g, expected.g, 1e-4f);
+        EXPECT_EQ(display->targetColour.a, 0.5f);
+        loaded = loaded || display->value > 0.05f;
+    }
+    EXPECT_TRUE(loaded) << "the cars load no link of the deck";
+    m_Machine->SetState(Game::LevelState::Building);
+    PlayerLoop(true, true);
+    PlayerLoop(true, true);
+    for (const Ref<Game::StressDisplay>& display : displays())
+        EXPECT_EQ(display->targetColour.a, 0.0f);
 }
 
 // No bridge on flat ground: both cars reach the goal, the run is won with score 0, and the saved

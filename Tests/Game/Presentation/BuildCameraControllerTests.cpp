@@ -123,6 +123,27 @@ protected:
         m_Build->zoom = zoom;
         m_Build->ApplyCamera();
     }
+    // Anchors at (0, 0), (6, 1) and (0, -2), and a joint far off at (30, 20), with the bridge
+    // they are registered with for the building input.
+    void PlaceAnchors()
+    {
+        // Asleep, so that nothing but the registry below knows them.
+        Ref<ME::GameObject> shelf = MakeGameObject("Bridge");
+        shelf->SetActive(false);
+        Ref<Game::BuildingController> bridge = AddScript<Game::BuildingController>(shelf);
+        auto joint = [&](Vector2 at, bool anchor) {
+            Ref<ME::GameObject> object = MakeGameObject("Joint", shelf);
+            object->get_transform()->set_position(Game::GridMath::GridToWorld(at));
+            Ref<Game::BridgeJoint> part = AddScript<Game::BridgeJoint>(object);
+            part->isFixed = anchor;
+            bridge->RegisterJoint(part);
+        };
+        joint({0.0f, 0.0f}, true);
+        joint({6.0f, 1.0f}, true);
+        joint({0.0f, -2.0f}, true);
+        joint({30.0f, 20.0f}, false);
+        m_Building->controller = bridge;
+    }
     Vector2 BuildPosition() { return m_Build->momentum->GetPosition(); }
 
     Ref<Game::LevelStateMachine> m_Machine;
@@ -309,6 +330,48 @@ TEST_F(BuildCameraControllerTest, PinchesAndButtonsZoomByTheScaledInput)
     EXPECT_NEAR(m_Build->zoom, 50.0f + 6.0f * scale, 1e-4f);
 }
 
+// A pinch zooms about its centre, as the wheel's pinch about the pointer: the point of the plane
+// z = 0 under it stays under it, in and out; a pinch about the view's centre zooms without a pan.
+TEST_F(BuildCameraControllerTest, APinchKeepsThePointUnderItsCentreWhereItIs)
+{
+    MakeController(false);
+    Ref<ME::Camera> camera = m_View->camera;
+    ASSERT_FALSE(camera.IsNull());
+    // The point of the plane z = 0 under the screen point.
+    const auto underPointer = [&](Vector2 screen) {
+        const ME::Ray ray = camera->ScreenPointToRay(Vector3{screen.x, screen.y, 0.0f});
+        const float along = -ray.RayGetOrigin().z / ray.RayGetDirection().z;
+        return ray.RayGetOrigin() + ray.RayGetDirection() * along;
+    };
+    const Vector2 centre{ME::Screen::get_width() * 0.5f, ME::Screen::get_height() * 0.5f};
+    struct Case
+    {
+        const char* name;
+        Vector2 pointer;
+        float delta;
+    };
+    const Case cases[] = {
+        {"out, right top", centre + Vector2{centre.x * 0.8f, centre.y * 0.6f}, -2.0f},
+        {"in, left bottom", centre - Vector2{centre.x * 0.7f, centre.y * 0.5f}, 2.0f},
+        {"out, at the centre", centre, -2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetZoom(30.0f);
+        Frame();
+        const Vector3 world = underPointer(c.pointer);
+        const Vector2 focus = BuildPosition();
+        m_Controller->OnPinchAt(c.delta, c.pointer);
+        Frame();
+        ASSERT_NE(m_Build->zoom, 30.0f);
+        const Vector3 seen = camera->WorldToScreenPoint(world);
+        ExpectNear(Vector2{seen.x, seen.y}, c.pointer, 0.5f);
+        if (c.pointer.x == centre.x && c.pointer.y == centre.y)
+            ExpectNear(BuildPosition(), focus, 1e-4f);
+    }
+}
+
 TEST_F(BuildCameraControllerTest, ZoomIsClampedToTheControllersLimitsOnlyWithinTheRegion)
 {
     MakeController();
@@ -376,24 +439,40 @@ TEST_F(BuildCameraControllerTest, TheLevelsStatesSwitchTheModeAndStopTheMomentum
 // that makes them fill the view's share on the tighter axis. Joints that are no anchors count
 // for nothing; coming back to building keeps the view the player left. Without an anchor (the
 // other cases of this suite) the camera stays where the scene put it.
+// Drags that keep panning one way stop with the view's centre at the edge of the area the level
+// opened on (the anchors' bounds and their margin), and a drag back moves it at once.
+TEST_F(BuildCameraControllerTest, TheBuildingPanIsHeldToTheOpeningArea)
+{
+    PlaceAnchors();
+    MakeController();
+    const float margin = BuildCameraController::kFrameMargin;
+    const ME::Rect area = ME::RectMinMaxRect(-margin, -2.0f - margin, 6.0f + margin, 1.0f + margin);
+    const auto inside = [&](Vector2 p) {
+        return p.x >= area.RectGetXMin() - 1e-3f && p.x <= area.RectGetXMax() + 1e-3f &&
+               p.y >= area.RectGetYMin() - 1e-3f && p.y <= area.RectGetYMax() + 1e-3f;
+    };
+    const Vector2 drags[] = {{-400.0f, 0.0f}, {400.0f, 0.0f}, {0.0f, -400.0f}, {0.0f, 400.0f}};
+    for (const Vector2 drag : drags)
+    {
+        SCOPED_TRACE(testing::Message() << drag.x << ", " << drag.y);
+        for (int i = 0; i < 20; ++i)
+        {
+            ClassicGestures::ZavodeRereriva::RaiseOnDragMove(Vector2{300.0f, 300.0f}, drag);
+            Frame();
+        }
+        EXPECT_TRUE(inside(BuildPosition())) << BuildPosition().x << ", " << BuildPosition().y;
+        EXPECT_TRUE(inside(m_View->FocusGrid())) << m_View->FocusGrid().x << ", " << m_View->FocusGrid().y;
+        const Vector2 held = BuildPosition();
+        ClassicGestures::ZavodeRereriva::RaiseOnDragMove(Vector2{300.0f, 300.0f}, drag * -0.1f);
+        Frame();
+        EXPECT_GT((BuildPosition() - held).Vector2Magnitude(), 0.1f) << "the drag back does not move the view";
+    }
+    TakeLog();
+}
+
 TEST_F(BuildCameraControllerTest, TheFirstEntryIntoBuildingFramesTheAnchorsAreaToFillTheView)
 {
-    // Asleep, so that nothing but the registry below knows them.
-    Ref<ME::GameObject> shelf = MakeGameObject("Bridge");
-    shelf->SetActive(false);
-    Ref<Game::BuildingController> bridge = AddScript<Game::BuildingController>(shelf);
-    auto joint = [&](Vector2 at, bool anchor) {
-        Ref<ME::GameObject> object = MakeGameObject("Joint", shelf);
-        object->get_transform()->set_position(Game::GridMath::GridToWorld(at));
-        Ref<Game::BridgeJoint> part = AddScript<Game::BridgeJoint>(object);
-        part->isFixed = anchor;
-        bridge->RegisterJoint(part);
-    };
-    joint({0.0f, 0.0f}, true);
-    joint({6.0f, 1.0f}, true);
-    joint({0.0f, -2.0f}, true);
-    joint({30.0f, 20.0f}, false);
-    m_Building->controller = bridge;
+    PlaceAnchors();
     MakeController();
 
     const float margin = BuildCameraController::kFrameMargin;

@@ -220,6 +220,8 @@ void AddBuildPlaneAssets(const json& d, json& assetObjects)
     assetObjects.push_back(DiscMarkerMesh("HintMarker", 0.5, 0.3, kHintZ - kMarkerZ));
     assetObjects.push_back(MarkerMaterial("MarkerRimMaterial", 0.1, 0.1, 0.12));
     assetObjects.push_back(MarkerMaterial("JointMarkerMaterial", 1.0, 1.0, 1.0));
+    // A loose end in the red of a refused link's end ring.
+    assetObjects.push_back(MarkerMaterial("LooseJointMarkerMaterial", 0.85, 0.15, 0.1));
     assetObjects.push_back(MarkerMaterial("AnchorMarkerMaterial", 1.0, 0.55, 0.1));
     assetObjects.push_back(MarkerMaterial("HintMarkerMaterial", 1.0, 0.85, 0.2));
 }

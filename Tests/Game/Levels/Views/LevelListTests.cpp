@@ -117,7 +117,7 @@ TEST_F(LevelListTest, AWorldWithoutLevelsGivesTheTwoEdgesAlone)
 class LevelListGoalTest : public menu_test::MenuTest
 {
 protected:
-    static Ref<LevelRecord> Level(int32_t frontFlips, int32_t score, int32_t backFlips)
+    static Ref<LevelRecord> Level(int32_t frontFlips, int32_t score, int32_t backFlips, int32_t stars = 0)
     {
         Ref<LevelDefinition> definition = SR::New<LevelDefinition>();
         definition->id = Text("L");
@@ -125,6 +125,7 @@ protected:
         definition->stuntGoalC = frontFlips;
         definition->scoreGoal = score;
         definition->stuntGoalA = backFlips;
+        definition->starCount = stars;
         Ref<Game::Persistence::LevelRecord> progress = SR::New<Game::Persistence::LevelRecord>();
         progress->id = Text("W");
         progress->secondaryId = Text("L");
@@ -153,21 +154,24 @@ TEST_F(LevelListGoalTest, GoalTextsAndIconsFollowTheLevelsThreeGoals)
 
     struct Case
     {
-        int32_t frontFlips, score, backFlips;
+        int32_t frontFlips, score, backFlips, stars;
         const char* goals;
         const char* separate;
         const char* shownIcons;
     };
     const Case cases[] = {
-        {1, 0, 3, "just finish\none front flip\n3 back flips", "3 back flips|one front flip|", "frame front back"},
-        {0, 0, 0, "just finish", "||", "frame"},
-        {2, 500, 1, "just finish\n2 front flips\nscore 500\none back flip", "one back flip|2 front flips|score 500",
+        {1, 0, 3, 0, "just finish\none front flip\n3 back flips", "3 back flips|one front flip|", "frame front back"},
+        {0, 0, 0, 0, "just finish", "||", "frame"},
+        {2, 500, 1, 0, "just finish\n2 front flips\nscore 500\none back flip", "one back flip|2 front flips|score 500",
          "frame front score back"},
-        {0, 750, -1, "just finish\nscore 750", "||score 750", "frame score"},
+        {0, 750, -1, 0, "just finish\nscore 750", "||score 750", "frame score"},
+        // The stars a vehicle must touch are a goal of their own, after the rest.
+        {0, 0, 0, 2, "just finish\ntouch the 2 stars", "||", "frame"},
+        {0, 500, 0, 1, "just finish\nscore 500\ntouch the star", "||score 500", "frame score"},
     };
     for (const Case& c : cases)
     {
-        context->Set(Level(c.frontFlips, c.score, c.backFlips));
+        context->Set(Level(c.frontFlips, c.score, c.backFlips, c.stars));
         Frames(2);
         EXPECT_EQ(Utf8(goals.second->get_text()), c.goals) << c.frontFlips << c.score << c.backFlips;
         EXPECT_EQ(Utf8(back.second->get_text()) + "|" + Utf8(front.second->get_text()) + "|" +

@@ -108,6 +108,8 @@ protected:
         m_Texts->Set("GoalFrontFlips", "{0} front flips");
         m_Texts->Set("GoalScore", "score {0}");
         m_Texts->Set("GoalNone", "just finish");
+        m_Texts->Set("GoalOneStar", "touch the star");
+        m_Texts->Set("GoalStars", "touch the {0} stars");
         return m_Texts;
     }
 
