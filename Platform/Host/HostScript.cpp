@@ -373,9 +373,16 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
     if (kind == "key")
     {
         event.kind = ScriptEventKind::Key;
+        // ctrl+<letter>: the letter's key with Control held.
+        if (n == 3 && f[2].size() == 6 && f[2].substr(0, 5) == "ctrl+" && f[2][5] >= 'a' && f[2][5] <= 'z')
+        {
+            event.keyCode = f[2][5];
+            event.modifiers = 2;
+            return true;
+        }
         if (n != 3 || !ParseName(f[2], kKeyNames, event.key))
         {
-            error = "key takes return, escape or backspace";
+            error = "key takes return, escape, backspace or ctrl+ and a letter";
             return false;
         }
         return true;

@@ -31,6 +31,7 @@
 //   <tick> remote <JSON object>            a remote notification's payload (all after one blank)
 //   <tick> text <rest of line>             typed into the focused text control (all after one blank)
 //   <tick> key return|escape|backspace     a key of the keyboard
+//   <tick> key ctrl+<a ... z>              a letter's key with Control held (ctrl+a selects all)
 //   <tick> accel <x> <y> <z>               an accelerometer sample (g)
 //   <tick> motion rate|gravity|user <x> <y> <z>  the gyroscope rate, device-motion gravity or user
 //   <tick> motion attitude <x> <y> <z> <w>       acceleration, or the attitude quaternion

@@ -182,7 +182,7 @@ void RegisterRuntimeModules(RuntimeCallbackRegistry& registry)
     // The stand-in platform's system view and banners, drawn with the GUI's text and rectangles.
     GetPlayerLoopHooks().systemViewRender = &StandInSystemView::Render;
     // Keys and typed characters that no text field takes reach the GUI's event queue, and the keys
-    // the input manager.
+    // the input manager; so does a field's Control-A, for the engine's control to show it selected.
     Mirel::Host::SetGUIKeyListener(&DeliverHostKey);
     // The text system: its module slot, and its cache ageing early in every frame.
     TextRenderingPrivate::RegisterTextRenderingModule(registry);

@@ -159,11 +159,32 @@ void TextInputView::ReplaceText(size_t from, size_t length, const std::string& r
         return;
     length = std::min(length, text.size() - from);
     if (ShouldChange(from, length, replacement))
+    {
         text.replace(from, length, replacement);
+        m_SelectedText.clear();
+    }
+}
+
+void TextInputView::InsertText(const std::string& typed)
+{
+    if (HasSelection())
+        ReplaceText(0, text.size(), typed);
+    else
+        ReplaceText(text.size(), 0, typed);
+}
+
+void TextInputView::SelectAll()
+{
+    m_SelectedText = text;
 }
 
 void TextInputView::DeleteBackward()
 {
+    if (HasSelection())
+    {
+        ReplaceText(0, text.size(), std::string());
+        return;
+    }
     if (text.empty())
         return;
     const size_t start = LastCharacterStart(text);
@@ -321,6 +342,14 @@ void DeliverHardwareKey(int32_t keyCode, int32_t modifiers)
         case 13: DeliverKeyboardKey(KeyboardKey::Return); break;
         case 27: DeliverKeyboardKey(KeyboardKey::Escape); break;
         case 8: DeliverKeyboardKey(KeyboardKey::Backspace); break;
+        case 97:
+            if ((modifiers & 2) != 0 && (modifiers & (1 | 4 | 8)) == 0)
+            {
+                g_Keyboard.firstResponder->SelectAll();
+                if (g_GUIKeyListener != nullptr)
+                    g_GUIKeyListener(keyCode, 0, modifiers);
+            }
+            break;
         default: break;
         }
         return;

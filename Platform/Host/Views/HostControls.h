@@ -61,17 +61,25 @@ public:
     bool IsFirstResponder() const { return GetFirstResponder() == this; }
 
     // Typed input while this view is the first responder. Replaces the bytes [from, from + length)
-    // of the text when the control accepts the change.
+    // of the text when the control accepts the change; any change ends the selection.
     void ReplaceText(size_t from, size_t length, const std::string& replacement);
-    virtual void InsertText(const std::string& typed) { ReplaceText(text.size(), 0, typed); }
-    // Removes the last character (a whole UTF-8 sequence).
+    // Replaces the selection, else appends.
+    virtual void InsertText(const std::string& typed);
+    // Removes the selection, else the last character (a whole UTF-8 sequence).
     void DeleteBackward();
+    // Selects the whole text (a hardware keyboard's select-all). The selection holds only while
+    // the text is the one it was made on, so that a text set from outside ends it.
+    void SelectAll();
+    bool HasSelection() const { return !m_SelectedText.empty() && m_SelectedText == text; }
     virtual void ReturnKey() = 0;
 
 protected:
     virtual bool ShouldBeginEditing() { return true; }
     virtual void DidEndEditing() {}
     virtual bool ShouldChange(size_t from, size_t length, const std::string& replacement) = 0;
+
+private:
+    std::string m_SelectedText; // the whole text while it is selected
 };
 
 class TextField;
@@ -188,8 +196,10 @@ enum class KeyboardKey
 void DeliverKeyboardKey(KeyboardKey key);
 // A key of a hardware keyboard, in the engine's key numbering (return 13, up arrow 273, ...) with
 // the GUI modifier bits (1 Shift, 2 Control, 4 Alt, 8 Command, 64 function key): the first
-// responder takes return, escape and backspace as the keys above and nothing else; without a
-// responder every key goes to the GUI key listener.
+// responder takes return, escape and backspace as the keys above, and Control-A,
+// which selects its text and also goes to the GUI key listener so that the engine's text control
+// shows the selection; it takes nothing else. Without a responder every key goes to the GUI key
+// listener.
 void DeliverHardwareKey(int32_t keyCode, int32_t modifiers);
 // Where keys and typed characters go while no text field has the keyboard: the engine's GUI event
 // queue. Null: nowhere.

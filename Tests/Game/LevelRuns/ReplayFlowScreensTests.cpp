@@ -62,6 +62,13 @@ std::string TypedName(const char* name)
         lines += std::to_string(400 + i) + " key backspace\n";
     return lines + "420 text " + name + "\n" + Tap(450, 370, 305);
 }
+// In the rename dialog a tap on the text field, Control-A over its name, a new name typed over the
+// selection, and the dialog's rename button; the lines up to Control-A alone.
+const std::string kSelectName = Tap(380, 480, 215) + "400 key ctrl+a\n";
+std::string NameTypedOverSelection(const char* name)
+{
+    return kSelectName + "420 text " + name + "\n" + Tap(450, 370, 305);
+}
 // The result shows well before frame 860 of a run driven from frame 30; its watch-replay button.
 const std::string kWatchReplay = Tap(860, 480, 315);
 
@@ -238,7 +245,11 @@ TEST_F(ReplayFlowScreens, ASavedReplayIsListedPlayedRenamedAndDeletedFromTheList
                                                   {"paused", paused, 260},
                                                   {"played", saved + kFirstRow + kPlay, 260 + kPlayAfterPause},
                                                   {"deleted", saved + kFirstRow + kDelete + kConfirmDelete, 460},
-                                                  {"renamed", saved + kFirstRow + kRename + TypedName("Crossing"), 500}});
+                                                  {"renamed", saved + kFirstRow + kRename + TypedName("Crossing"), 500},
+                                                  {"renamedOverSelection",
+                                                   saved + kFirstRow + kRename + NameTypedOverSelection("Crossing"), 500},
+                                                  {"nameSelected", saved + kFirstRow + kRename + kSelectName, 415},
+                                                  {"nameFocused", saved + kFirstRow + kRename + Tap(380, 480, 215), 415}});
     if (Unavailable(results))
         GTEST_SKIP() << "EGL surfaceless is unavailable";
     for (const auto& [name, result] : results)
@@ -261,6 +272,24 @@ TEST_F(ReplayFlowScreens, ASavedReplayIsListedPlayedRenamedAndDeletedFromTheList
     EXPECT_NE(results.at("renamed").profile.find("Crossing"), std::string::npos)
         << "the typed name was not given to the replay\n" << results.at("renamed").run.log;
     EXPECT_EQ(results.at("renamed").profile.find(kDefaultName), std::string::npos);
+    // Control-A selects the whole name, drawn in the selection's light blue, and typing replaces it.
+    EXPECT_NE(results.at("renamedOverSelection").profile.find("Crossing"), std::string::npos)
+        << results.at("renamedOverSelection").run.log;
+    EXPECT_EQ(results.at("renamedOverSelection").profile.find(kDefaultName), std::string::npos)
+        << "the typed name did not replace the selected one";
+    const auto selectionPixels = [](const std::string& png) {
+        const test::DecodedFrame frame = test::DecodePngFrame(png.data(), png.size());
+        int64_t count = 0;
+        for (int y = 195; y < 235 && y < frame.height; ++y)
+            for (int x = 300; x < 660 && x < frame.width; ++x)
+            {
+                const uint8_t* p = frame.At(x, y);
+                count += p[2] > 230 && p[0] > 150 && p[0] < 215 && p[1] > 190 && p[1] < 235 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(selectionPixels(results.at("nameSelected").run.png), 200) << "no selection drawn over the name";
+    EXPECT_LT(selectionPixels(results.at("nameFocused").run.png), 20);
 
     EXPECT_EQ(results.at("deleted").profile.find(kDefaultName), std::string::npos)
         << "the deleted replay is still in the stored profile";

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Game/LevelRuns/LevelRunSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -66,6 +67,54 @@ int32_t StarZones()
     return stars;
 }
 
+// The result shows a row for each goal its level card lists (crossing the gap and the level's own
+// goals), and none of them lies under one of the panel's buttons, where the player could not read it.
+void ExpectTheResultListsTheCardsGoalsInSight(const Ref<Game::LevelDefinition>& definition, const LogCapture& log)
+{
+    const auto find = [](const char* name) {
+        return ME::GameObject::Find(Ref<System::String>(System::String::New(name)));
+    };
+    ASSERT_TRUE(FramesUntil(&Frame, 120, [&] {
+        Ref<ME::GameObject> goals = find("Goals");
+        return !goals.IsNull() && goals->get_activeInHierarchy();
+    })) << "no result panel\n" << log.Text();
+    Frame();
+    Ref<ME::Transform> goals = find("Goals")->get_transform();
+    Ref<ME::Transform> panel = goals->get_parent();
+    struct Box
+    {
+        std::string name;
+        float left, bottom, right, top;
+    };
+    const auto boxOf = [](const Ref<ME::Transform>& t) {
+        Ref<ME::RectTransform::Vector3Array> c = ME::RectTransform::Vector3Array::New(4);
+        SR::RefCast<ME::RectTransform>(t)->FillWorldCorners(c);
+        return Box{t->get_gameObject()->get_name()->ToUTF8(), (*c)[0].x, (*c)[0].y, (*c)[2].x, (*c)[2].y};
+    };
+    std::vector<Box> rows, buttons;
+    for (int32_t i = 0; i < goals->get_childCount(); ++i)
+        if (goals->GetChild(i)->get_gameObject()->get_activeInHierarchy())
+            rows.push_back(boxOf(goals->GetChild(i)));
+    for (int32_t i = 0; i < panel->get_childCount(); ++i)
+    {
+        Ref<ME::Transform> child = panel->GetChild(i);
+        const std::string name = child->get_gameObject()->get_name()->ToUTF8();
+        if (child->get_gameObject()->get_activeInHierarchy() && (Contains(name, "Button") || Contains(name, "Slot")))
+            buttons.push_back(boxOf(child));
+    }
+    const size_t cardGoals = 1 + (definition->scoreGoal > 0 ? 1 : 0) + (definition->stuntGoalC > 0 ? 1 : 0) +
+                             (definition->stuntGoalA > 0 ? 1 : 0);
+    EXPECT_EQ(rows.size(), cardGoals);
+    ASSERT_GE(buttons.size(), 2u) << "the panel's buttons are not where they were";
+    for (const Box& row : rows)
+        for (const Box& button : buttons)
+            EXPECT_TRUE(row.right <= button.left || button.right <= row.left || row.top <= button.bottom ||
+                        button.top <= row.bottom)
+                << row.name << " (" << row.left << ", " << row.bottom << ")-(" << row.right << ", " << row.top
+                << ") lies under " << button.name << " (" << button.left << ", " << button.bottom << ")-("
+                << button.right << ", " << button.top << ")";
+}
+
 TEST_P(WorldLevelRuns, StandsReadyAndWithNoBridgeIsLostInTheFailZone)
 {
     const WorldLevel& row = GetParam();
@@ -116,6 +165,7 @@ TEST_P(WorldLevelRuns, StandsReadyAndWithNoBridgeIsLostInTheFailZone)
     EXPECT_FALSE(Contains(log.Text(), "xception")) << log.Text();
     EXPECT_FALSE(Contains(log.Text(), Game::InputSettingsHolder::kUnknownKind))
         << "the level's input settings give its vehicles no driving input\n" << log.Text();
+    ExpectTheResultListsTheCardsGoalsInSight(level.record->get_Definition(), log);
 }
 
 const WorldLevel kWorldOne[] = {

@@ -148,6 +148,7 @@ TEST(HostScript, ReadsTheServiceLines)
     const std::string text = "1 text  Hello # not a comment\n"
                              "\t2 key backspace\n"
                              "  2 text x\n"
+                             "2 key ctrl+a\n"
                              "3 accel 0.5 -1 9.75\n"
                              "3 motion attitude 0 0 0.5 0.5\n"
                              "3 motion user 1 2 3\n"
@@ -162,7 +163,7 @@ TEST(HostScript, ReadsTheServiceLines)
     HostScript script;
     std::string error;
     ASSERT_TRUE(Parse(text, script, error)) << error;
-    ASSERT_EQ(script.events.size(), 14u);
+    ASSERT_EQ(script.events.size(), 15u);
     EXPECT_TRUE(script.hasMotion);
     EXPECT_TRUE(script.hasLocation);
     std::vector<ScriptEvent>& e = script.events;
@@ -170,7 +171,11 @@ TEST(HostScript, ReadsTheServiceLines)
     EXPECT_EQ(e[0].text, " Hello # not a comment");
     EXPECT_EQ(e[1].key, ScriptKey::Backspace);
     EXPECT_EQ(e[2].text, "x");
-    e.erase(e.begin() + 2);
+    EXPECT_EQ(e[3].kind, ScriptEventKind::Key);
+    EXPECT_EQ(e[3].keyCode, 97);
+    EXPECT_EQ(e[3].modifiers, 2);
+    EXPECT_EQ(e[1].keyCode, 0);
+    e.erase(e.begin() + 2, e.begin() + 4);
     EXPECT_EQ(e[2].kind, ScriptEventKind::Accel);
     EXPECT_EQ(e[2].values[2], 9.75);
     EXPECT_EQ(e[3].motion, ScriptMotion::Attitude);
@@ -204,7 +209,9 @@ TEST(HostScript, RefusesBadServiceLines)
         {"1 text ", "line 1: text takes UTF-8 text"},
         {"1 text \xC3(", "line 1: text takes UTF-8 text"},
         {"1 text \xED\xA0\x80", "line 1: text takes UTF-8 text"},
-        {"1 key enter", "line 1: key takes return, escape or backspace"},
+        {"1 key enter", "line 1: key takes return, escape, backspace or ctrl+ and a letter"},
+        {"1 key ctrl+A", "line 1: key takes return, escape, backspace or ctrl+ and a letter"},
+        {"1 key ctrl+ab", "line 1: key takes return, escape, backspace or ctrl+ and a letter"},
         {"1 accel 1 2", "line 1: accel takes <x> <y> <z>"},
         {"1 accel 1 2 inf", "line 1: accel takes <x> <y> <z>"},
         {"1 accel 1 2 1e9", "line 1: accel takes <x> <y> <z>"},
