@@ -356,6 +356,14 @@ void BuildCameraController::FrameBuildArea()
     // Panned off the level, a player would have no way back but Restart.
     buildMode->focusBounds = area;
     buildMode->holdsFocus = true;
+    // A run is watched as near as its gap was built. Its focus goes no lower than the building
+    // view's may, so that a car falling into the water is not followed down into the ground.
+    if (IsAlive(driveMode.Get()))
+    {
+        driveMode->zoom = buildMode->zoom;
+        driveMode->focusBounds = ME::RectMinMaxRect(-kOpenBound, area.RectGetYMin(), kOpenBound, kOpenBound);
+        driveMode->holdsFocus = true;
+    }
     buildMode->ApplyCamera();
     buildMode->RecomputeEffectiveRegion();
 }

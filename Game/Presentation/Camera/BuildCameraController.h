@@ -42,6 +42,8 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     // shown over kFrameFill of the view's height or width, whichever it reaches first.
     static constexpr float kFrameMargin = 2.5f;
     static constexpr float kFrameFill = 0.8f;
+    // A bound of the drive mode's focus held nowhere but at its floor.
+    static constexpr float kOpenBound = 1.0e6f;
     static constexpr const char* kMissingBoundary =
         "Camera region boundary object not found; that edge takes the camera focus's height: ";
 
@@ -193,7 +195,8 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     // zoom range; the current zoom on a view without size.
     float ZoomToShow(MirelEngine::Rect area);
     // The build mode looks at the build area's centre at ZoomToShow, its focus held inside the
-    // area from then on; nothing without an anchor.
+    // area from then on; the drive mode takes the same zoom, its focus held no lower than the
+    // area's bottom; nothing without an anchor.
     void FrameBuildArea();
     MIREL_METHOD(ComputeBuildArea)
     MIREL_METHOD(ZoomToShow)

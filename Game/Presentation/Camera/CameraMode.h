@@ -69,7 +69,8 @@ class CameraMode : public Tarnwell::InjectableBehaviour, public ICameraMode
     MIREL_FIELD(bool, limitToRegion) = true;
     MIREL_FIELD(Ref<DragInertia>, momentum);
     // While set (and limited to the region), the focus is held inside focusBounds as well (grid
-    // units): the build mode's view never leaves the area the level opened on.
+    // units): the build mode's view never leaves the area the level opened on, and the drive
+    // mode's never drops below it.
     MIREL_FIELD(bool, holdsFocus) = false;
     MIREL_FIELD(MirelEngine::Rect, focusBounds) = MirelEngine::RectCtor(0.0f, 0.0f, 0.0f, 0.0f);
 

@@ -6,6 +6,7 @@
 // runs of a world go side by side, each on player data of its own.
 #include "Game/Persistence/ProfileMessages.h"
 #include "Tests/Game/Framework/FrameworkTestEnvironment.h"
+#include "Tests/Game/LevelRuns/CarPixels.h"
 #include "Tests/Game/LevelRuns/GoldenFrames.h"
 #include "Tests/Game/LevelRuns/HostScriptTouches.h"
 #include "Tests/Game/LevelRuns/PlayerProcessRun.h"
@@ -139,6 +140,21 @@ TEST_P(LevelGoldenFrames, EachLevelBuiltAndMidDriveMatchesItsGoldenFrames)
         const std::string failure =
             golden_frames::CheckGoldenFrame(run.png, MIREL_GOLDEN_FRAMES_DIR, MIREL_FRAMES_OUTPUT_DIR, p.name);
         EXPECT_TRUE(failure.empty()) << failure;
+        // A run is watched near enough to read: a car drives some 50 pixels long in the 960 pixel
+        // window (its body's red along one row about 40-50), not the 25 of a far view. The
+        // levels whose vehicles are trucks show no car red.
+        if (p.name.ends_with("-driving"))
+        {
+            const int32_t car = car_pixels::LongestCarRow(test::DecodePngFrame(run.png.data(), run.png.size()));
+            if (p.name == "W1L2-driving")
+            {
+                EXPECT_GT(car, 0) << "no car in view";
+            }
+            if (car > 0)
+            {
+                EXPECT_GE(car, 36) << "the cars are " << car << " pixels long";
+            }
+        }
     }
 }
 

@@ -556,10 +556,11 @@ TEST_F(TouchBuilding, TestGapTrussStartsWithTheTrussInPlace)
     EXPECT_EQ(GetTimeManager()->GetCaptureFramerate(), 60);
 }
 
-// TestGapTruss driven, captured headless after one frame's rendering: at the projected centres of
-// the middle deck link, the first car's body and one of its wheels, and on the near face of the
-// ground beyond the gap, the frame is not the sky (the forward pass drew them); in the gap under
-// the deck it is.
+// TestGapTruss driven until its first car reaches the near anchor (the drive camera follows it
+// close up, so the gap is in view only then), captured headless after one frame's rendering: at
+// the projected centres of the middle deck link, the first car's body and one of its wheels, and
+// on the near face of the ground beyond the gap, the frame is not the sky (the forward pass drew
+// them); in the gap under the deck it is.
 TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround)
 {
     ASSERT_NO_FATAL_FAILURE(Boot());
@@ -572,8 +573,10 @@ TEST_F(TouchBuilding, TestGapTrussCapturedWhileDrivingShowsTheBridgeCarAndGround
     ASSERT_FALSE(m_Machine.IsNull());
     m_Machine->SetState(Game::LevelState::Driving);
     ASSERT_TRUE(FramesUntil(30, [] { return !FindOne<Game::VehicleBody>().IsNull(); })) << m_Log.Text();
-    for (int i = 0; i < 5; ++i)
-        Frame();
+    ASSERT_TRUE(FramesUntil(600, [] {
+        Ref<Game::VehicleBody> car = FindOne<Game::VehicleBody>();
+        return IsAlive(car.Get()) && car->get_transform()->get_position().x < 1.0f;
+    })) << m_Log.Text();
 
     const std::string path = (std::filesystem::temp_directory_path() / "TestGapTrussFrame.png").string();
     std::filesystem::remove(path);

@@ -470,6 +470,44 @@ TEST_F(BuildCameraControllerTest, TheBuildingPanIsHeldToTheOpeningArea)
     TakeLog();
 }
 
+// A run is watched at the zoom the level opened on, following its vehicle along and up, but a
+// vehicle fallen below the opening area's bottom (here past the region's, too) leaves the view's
+// centre at that bottom, where the building view's may go, and not down in the ground.
+TEST_F(BuildCameraControllerTest, TheDrivingViewTakesTheOpeningZoomAndGoesNoLowerThanTheAreasBottom)
+{
+    PlaceAnchors();
+    MakeController();
+    const float floor = -2.0f - BuildCameraController::kFrameMargin;
+    Ref<ME::GameObject> car = Place("Car", Vector3{0.0f, 0.0f, 0.0f});
+    m_Machine->SetState(LevelState::Driving);
+    ASSERT_EQ(m_Controller->get_CurrentMode().Get(), static_cast<Game::ICameraMode*>(m_Drive.Get()));
+    m_Drive->anchor = car->get_transform();
+    EXPECT_EQ(m_Drive->zoom, m_Build->zoom);
+    const Vector2 ahead = m_Drive->gridOffset;
+    struct Case
+    {
+        const char* name;
+        Vector2 car;
+        Vector2 focus;
+    };
+    const Case cases[] = {
+        {"on the deck", {3.0f, 0.0f}, Vector2{3.0f, 0.0f} + ahead},
+        {"thrown up", {10.0f, 12.0f}, Vector2{10.0f, 12.0f} + ahead},
+        {"just above the bottom", {3.0f, floor + 0.5f}, Vector2{3.0f, floor + 0.5f} + ahead},
+        {"fallen below the bottom", {3.0f, -8.0f}, {3.0f + ahead.x, floor}},
+        {"fallen below the region", {3.0f, -60.0f}, {3.0f + ahead.x, floor}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        car->get_transform()->set_position(Game::GridMath::GridToWorld(c.car));
+        Frames(2);
+        ExpectNear(m_View->FocusGrid(), c.focus, 1e-3f);
+        EXPECT_NEAR(m_View->Zoom(), m_Build->zoom, 1e-2f);
+    }
+    TakeLog();
+}
+
 TEST_F(BuildCameraControllerTest, TheFirstEntryIntoBuildingFramesTheAnchorsAreaToFillTheView)
 {
     PlaceAnchors();
