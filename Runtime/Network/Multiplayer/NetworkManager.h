@@ -342,6 +342,9 @@ public:
         kRefusedDestroy,
         kRefusedViewIDBatch,
         kRefusedRelay,
+        // A relay past its sender's allowance, apart from the copies a receiver's queue refuses, so
+        // that the one cause's line never hides the other's.
+        kRefusedRelayAllowance,
     };
     // A refused message from outside is logged (as an error) once per sender and kind within an
     // interval; the ones after it are counted, and the count is logged once the interval has passed.

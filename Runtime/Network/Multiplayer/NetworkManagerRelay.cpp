@@ -249,7 +249,7 @@ bool NetworkManager::AdmitRelay(const SystemAddress& sender, size_t bytes, size_
     const double total = static_cast<double>(bytes + std::strlen(name) + kRelayCopyOverhead) * static_cast<double>(copies);
     if (player->relayCallAllowance < 1.0 || player->relayByteAllowance < total)
     {
-        LogRefused(sender, kRefusedRelay,
+        LogRefused(sender, kRefusedRelayAllowance,
                    "Player %d asks the server to relay more than %d calls or %d KiB a second ('%s'); the excess is "
                    "refused",
                    player->playerIndex, static_cast<int>(kRelayCallsPerSecond),
