@@ -697,11 +697,56 @@ bool Peer::AdmitConnect(const uint8_t* data, size_t length, const SystemAddress&
         if (IsInHandshake(peer) && KeyOf(FromEnet(peer.address)) == key)
             ++connecting;
     }
-    if (IsBackingOff(key, now) || connecting >= kConnectingPerAddress)
+    if (connecting >= kConnectingPerAddress)
+        return false;
+    if (IsBackingOff(key, now) && !AdmitWhileBackingOff(key, connecting, now, freeSlot))
         return false;
     if (!freeSlot)
         MakeRoom(now);
     return true;
+}
+
+bool Peer::AdmitWhileBackingOff(uint32_t key, size_t connecting, uint64_t now, bool& freedSlot)
+{
+    size_t ungreeted = connecting;
+    for (const auto& [address, connection] : m_Connections)
+        ungreeted += (!connection.outgoing && !connection.accepted && KeyOf(address) == key) ? 1 : 0;
+    if (ungreeted < kUngreetedWhileBackingOff)
+        return true;
+    // The new connect takes the place of a silent one, so that a fair client behind the address
+    // gets in while the silent source can never hold more.
+    const uint64_t waited = std::min(kSilentGiveWayMs, m_HelloDeadlineMs / 2);
+    const SystemAddress* longest = ungreeted == kUngreetedWhileBackingOff ? LongestSilent(&key, waited, now) : nullptr;
+    if (longest == nullptr)
+        return false;
+    ResetSilent(*longest, now);
+    freedSlot = true;
+    return true;
+}
+
+const SystemAddress* Peer::LongestSilent(const uint32_t* key, uint64_t waited, uint64_t now) const
+{
+    const SystemAddress* longestAddress = nullptr;
+    const Connection* longest = nullptr;
+    for (const auto& [address, connection] : m_Connections)
+    {
+        if (!connection.outgoing && !connection.accepted && now - connection.connectedAt >= waited &&
+            (key == nullptr || KeyOf(address) == *key) &&
+            (longest == nullptr || connection.connectedAt < longest->connectedAt))
+        {
+            longest = &connection;
+            longestAddress = &address;
+        }
+    }
+    return longestAddress;
+}
+
+void Peer::ResetSilent(SystemAddress address, uint64_t now)
+{
+    // The receive loop is running: the peer is reset without a word, which sends nothing from here.
+    enet_peer_reset(FindConnection(address)->peer);
+    Forget(address);
+    CountSilence(address, now);
 }
 
 void Peer::MakeRoom(uint64_t now)
@@ -728,22 +773,8 @@ void Peer::MakeRoom(uint64_t now)
     }
     // An honest client says hello as soon as it connects: one silent for half its deadline while
     // others wait for a slot gives up its own, and counts as reset for silence.
-    const Connection* longest = nullptr;
-    SystemAddress longestAddress;
-    for (const auto& [address, connection] : m_Connections)
-    {
-        if (!connection.outgoing && !connection.accepted && now - connection.connectedAt >= m_HelloDeadlineMs / 2 &&
-            (longest == nullptr || connection.connectedAt < longest->connectedAt))
-        {
-            longest = &connection;
-            longestAddress = address;
-        }
-    }
-    if (longest == nullptr)
-        return;
-    enet_peer_reset(longest->peer);
-    Forget(longestAddress);
-    CountSilence(longestAddress, now);
+    if (const SystemAddress* longest = LongestSilent(nullptr, m_HelloDeadlineMs / 2, now))
+        ResetSilent(*longest, now);
 }
 
 void Peer::OnConnect(ENetPeer* peer)

@@ -166,8 +166,16 @@ public:
     static constexpr size_t kConnectingPerAddress = 2;
     // How long such a peer keeps its slot; an honest one finishes within a round trip.
     static constexpr uint32_t kConnectingDeadlineMs = 3000;
-    // An address whose connection was reset for want of its hello gets no new connection for this
-    // long, doubled at each later reset up to the maximum, its count forgotten after a quiet spell.
+    // An address whose connection was reset for want of its hello is backed off for this long,
+    // doubled at each later reset up to the maximum, its count forgotten after a quiet spell.
+    // Others share the address (a router, a campus, a mobile operator), so it is not shut out:
+    // while backed off it keeps at most kUngreetedWhileBackingOff connections not yet greeted (in
+    // the handshake or waiting for their hello), as many as pass the handshake at once. A connect
+    // past them takes the place of the one silent longest, once it has waited kSilentGiveWayMs (an
+    // honest client's hello comes with the last datagram of its handshake); otherwise it is
+    // dropped unanswered and the sender's transport tries again.
+    static constexpr size_t kUngreetedWhileBackingOff = kConnectingPerAddress;
+    static constexpr uint32_t kSilentGiveWayMs = 100;
     static constexpr uint32_t kSilenceBackoffMs = 10000;
     static constexpr uint32_t kSilenceBackoffMaximumMs = 320000;
     static constexpr uint32_t kSilenceMemoryMs = 600000;
@@ -309,6 +317,14 @@ private:
     // Frees a slot for a connect when the table is full: the oldest handshake, else the
     // un-greeted connection that has waited longest, once it has had half its deadline.
     void MakeRoom(uint64_t now);
+    // Whether a connect of a backed-off address may go on, past its connections not yet greeted
+    // (connecting of them in the handshake); sets freedSlot when it reset its longest silent one.
+    bool AdmitWhileBackingOff(uint32_t key, size_t connecting, uint64_t now, bool& freedSlot);
+    // The incoming connection (of the key, when given) that has waited longest for its hello, once
+    // it has waited at least the given time; null when there is none.
+    const SystemAddress* LongestSilent(const uint32_t* key, uint64_t waited, uint64_t now) const;
+    // Resets an un-greeted connection without a word, counted as a reset for silence.
+    void ResetSilent(SystemAddress address, uint64_t now);
     uint64_t HandshakeSince(size_t slot, uint64_t now);
     void ResetLongHandshakes(uint64_t now);
     // Counts a reset for silence against the connection's address.

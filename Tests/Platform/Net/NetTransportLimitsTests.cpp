@@ -613,7 +613,7 @@ TEST(NetPeerHalfMadeConnections, AnUnfinishedHandshakeGivesBackItsSlotAtItsDeadl
 }
 
 // Hosts that finish the transport's handshake, never say hello, and open a new connection as
-// soon as one is reset: the addresses reset for silence wait before they get a slot again, and
+// soon as one is reset: the addresses reset for silence keep fewer connections waiting, and
 // an honest client that connects after the first resets gets in. With the default deadline it
 // gets in before any reset: a connection silent for half its deadline gives up its slot to it.
 TEST(NetPeerHalfMadeConnections, SilentConnectionsRemadeAsTheyAreResetLeaveRoomForAnHonestClient)
@@ -658,12 +658,156 @@ TEST(NetPeerHalfMadeConnections, SilentConnectionsRemadeAsTheyAreResetLeaveRoomF
         arena.AddHonest(kHonestKey);
         EXPECT_TRUE(arena.Run(4000, [&] { return arena.HonestAreIn(); }, remake));
         // Five deadlines of attack in all.
+        constexpr uint32_t kAttackMs = 2000;
         const uint64_t elapsed = Peer::GetTimeMs() - start;
-        if (elapsed < 2000)
-            arena.Run(static_cast<uint32_t>(2000 - elapsed), [] { return false; }, remake);
-        // Without the back-off every slot is reset and re-made each deadline.
-        EXPECT_LE(resets, static_cast<size_t>(c.addresses * c.perAddress));
+        if (elapsed < kAttackMs)
+            arena.Run(static_cast<uint32_t>(kAttackMs - elapsed), [] { return false; }, remake);
+        // Without the back-off every slot is reset and re-made each deadline; with it, an address
+        // keeps only a few waiting for their hello after its first resets.
+        const size_t laterDeadlines = kAttackMs / c.deadlineMs > 0 ? kAttackMs / c.deadlineMs - 1 : 0;
+        EXPECT_LE(resets, c.addresses * (c.perAddress + Peer::kUngreetedWhileBackingOff * laterDeadlines));
         EXPECT_EQ(arena.server.GetConnectionCount(), 1u);
     }
+}
+} // namespace
+
+namespace
+{
+constexpr uint32_t kSilentKey = 1;
+constexpr uint32_t kSilentDeadlineMs = 400;
+
+// Each reset host of the address is replaced at once, up to a bound.
+std::function<void()> Remaker(Arena& arena, bool& remaking)
+{
+    return [&arena, &remaking] {
+        for (size_t i = 0; remaking && i < arena.hosts.size() && arena.hosts.size() < 200; ++i)
+        {
+            BareHost& host = *arena.hosts[i];
+            if (host.disconnected && host.peer != nullptr)
+            {
+                host.peer = nullptr;
+                arena.AddBare(arena.bareKeys[i]);
+            }
+        }
+    };
+}
+
+// A host of the silent address connects and is reset for want of its hello.
+void BackOffTheSilentAddress(Arena& arena)
+{
+    ASSERT_TRUE(arena.ok);
+    arena.server.SetHelloDeadline(kSilentDeadlineMs);
+    arena.AddBare(kSilentKey);
+    ASSERT_TRUE(arena.Run(3 * kSilentDeadlineMs, [&] { return arena.hosts.front()->disconnected; }));
+}
+
+// One connection reset for want of its hello backs its address off; fair clients behind that
+// address (a router, a campus, a mobile operator's shared address) still get in at once, while
+// the silent source is held to fewer connections waiting for their hello than before.
+TEST(NetPeerSharedAddress, FairClientsBehindASilentConnectionsAddressGetInAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t fairKey;
+        uint32_t fair;
+        bool remade;
+    };
+    const Case cases[] = {
+        {"the silent one reset and gone", kSilentKey, 1, false},
+        {"the silent one re-made as it is reset", kSilentKey, 1, true},
+        {"three fair clients behind it", kSilentKey, 3, true},
+        {"a fair client of another address", kHonestKey, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Arena arena;
+        ASSERT_NO_FATAL_FAILURE(BackOffTheSilentAddress(arena));
+        bool remaking = c.remade;
+        const auto remake = Remaker(arena, remaking);
+        remake();
+        for (uint32_t i = 0; i < c.fair; ++i)
+            arena.AddHonest(c.fairKey);
+        EXPECT_TRUE(arena.Run(1000, [&] { return arena.HonestAreIn(); }, remake));
+        EXPECT_TRUE(arena.Run(500, [&] { return arena.server.GetConnectionCount() == c.fair; }, remake));
+    }
+
+    // While backed off, new silent connections of the address wait only a few at a time.
+    Arena arena;
+    ASSERT_NO_FATAL_FAILURE(BackOffTheSilentAddress(arena));
+    for (size_t i = 0; i < Peer::kUngreetedPerAddress; ++i)
+        arena.AddBare(kSilentKey);
+    arena.Run(kSilentDeadlineMs / 4, [] { return false; });
+    const size_t connected = static_cast<size_t>(
+        std::count_if(arena.hosts.begin() + 1, arena.hosts.end(), [](const auto& host) { return host->connected; }));
+    EXPECT_EQ(connected, Peer::kUngreetedWhileBackingOff);
+}
+
+// Four silent connections of one address re-made whenever reset, while a fair client of the same
+// address connects, leaves and connects again: every try gets in within a second (a silent one
+// gives way to it), and once the silent ones stop nothing of their back-off holds it up.
+TEST(NetPeerSharedAddress, AFairClientKeepsGettingInWhileItsAddressRemakesSilentConnections)
+{
+    Arena arena;
+    ASSERT_TRUE(arena.ok);
+    arena.server.SetHelloDeadline(kSilentDeadlineMs);
+    for (size_t i = 0; i < 4; ++i)
+        arena.AddBare(kSilentKey);
+    bool remaking = true;
+    const auto remake = Remaker(arena, remaking);
+    arena.Run(kSilentDeadlineMs + 200, [] { return false; }, remake);
+
+    arena.AddHonest(kSilentKey);
+    Peer& fair = *arena.clients.back();
+    std::vector<Packet>& atFair = arena.atClients.back();
+    size_t tries = 1;
+    size_t in = 0;
+    size_t failed = 0;
+    uint64_t tryStart = Peer::GetTimeMs();
+    uint64_t nextTry = 0;
+    uint64_t slowest = 0;
+    const auto keepTrying = [&] {
+        remake();
+        const uint64_t now = Peer::GetTimeMs();
+        if (nextTry == 0)
+        {
+            const bool accepted = HasID(atFair, kIdConnectionAccepted);
+            if (!accepted && !HasID(atFair, kIdConnectionAttemptFailed) && !HasID(atFair, kIdNoFreeIncomingConnections))
+                return;
+            if (accepted)
+            {
+                ++in;
+                slowest = std::max(slowest, now - tryStart);
+                fair.CloseConnection(atFair.front().systemAddress, true);
+            }
+            else
+                ++failed;
+            atFair.clear();
+            nextTry = now + 100;
+        }
+        else if (now >= nextTry)
+        {
+            nextTry = 0;
+            tryStart = now;
+            ++tries;
+            ASSERT_TRUE(fair.Connect("127.0.0.1", arena.serverPort, ""));
+        }
+    };
+    arena.Run(6000, [] { return false; }, keepTrying);
+    EXPECT_EQ(failed, 0u) << in << " of " << tries << " tries got in";
+    EXPECT_GE(in, 10u);
+    EXPECT_LE(slowest, 1000u);
+
+    // The silent ones stop; once what they left has passed its deadline, the fair client's next
+    // try is answered at once, though the address is still backed off.
+    remaking = false;
+    arena.hosts.clear();
+    arena.bareKeys.clear();
+    arena.Run(kSilentDeadlineMs + 100, [] { return false; }, keepTrying);
+    ASSERT_TRUE(arena.Run(3000, [&] { return nextTry != 0; }, keepTrying));
+    const size_t before = in;
+    nextTry = Peer::GetTimeMs();
+    EXPECT_TRUE(arena.Run(250, [&] { return in > before; }, keepTrying));
 }
 } // namespace
