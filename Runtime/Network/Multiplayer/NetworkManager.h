@@ -304,8 +304,6 @@ public:
     // allowance is owed, and the player's later relays wait until it has refilled.
     bool AdmitRelay(const Mirel::Net::SystemAddress& sender, size_t bytes, size_t copies, const char* name,
                     bool removesState = false);
-    // The relayed copies waiting in the server for a receiver, all senders' together.
-    size_t GetHeldRelayBytes(int playerIndex) const;
     // The players a call of the group reaches when relayed to everyone but the excluded address.
     size_t CountRelayReceivers(const Mirel::Net::SystemAddress& excluded, uint32_t group) const;
     // The calls and bytes kept for a sender (by player index).
@@ -462,7 +460,10 @@ private:
     void FeedRelays(RelayOutbox& outbox, const PlayerRecord& player);
     // Sends all of one sender's waiting copies to the receiver now.
     void SendHeldRelays(RelayOutbox& outbox, const Mirel::Net::SystemAddress& sender, const PlayerRecord& player);
+    void SendHeldRelay(const HeldRelay& copy, const PlayerRecord& player);
     void FeedAllRelays();
+    void LogRelayDropped(const Mirel::Net::SystemAddress& sender, const core::string& name, const PlayerRecord& player,
+                         size_t waiting);
     float Realtime() const;
     // The network views' side: the state tick, arriving state, a slot taken, a new game.
     void SendStateTick();

@@ -61,10 +61,7 @@ bool NetworkManager::RelayTo(const core::string& name, const BitStream& paramete
     const size_t bytes = CopyBytes(name, parameters);
     if (!MakeRelayRoom(outbox, sender, bytes, player))
     {
-        LogRefused(sender, kRefusedRelay,
-                   "RPC '%s' from %s was not relayed to player %d, which has not yet taken %zu bytes sent to it",
-                   name.c_str(), sender.ToString().c_str(), player.playerIndex,
-                   outbox.bytes + m_Peer->GetQueuedBytes(queue));
+        LogRelayDropped(sender, name, player, outbox.bytes + m_Peer->GetQueuedBytes(queue));
         if (outbox.bytes == 0)
             m_RelayOutboxes.erase(player.playerIndex);
         return true;
@@ -102,9 +99,7 @@ bool NetworkManager::MakeRelayRoom(RelayOutbox& outbox, const SystemAddress& sen
         if (largest == nullptr || largest->bytes <= own)
             return false;
         const HeldRelay& dropped = largest->copies.back();
-        LogRefused(largest->sender, kRefusedRelay,
-                   "RPC '%s' from %s was not relayed to player %d, which has not yet taken %zu bytes sent to it",
-                   dropped.name.c_str(), largest->sender.ToString().c_str(), player.playerIndex, outbox.bytes);
+        LogRelayDropped(largest->sender, dropped.name, player, outbox.bytes);
         largest->bytes -= dropped.bytes;
         outbox.bytes -= dropped.bytes;
         largest->copies.pop_back();
@@ -141,8 +136,7 @@ void NetworkManager::FeedRelays(RelayOutbox& outbox, const PlayerRecord& player)
         held.bytes -= copy.bytes;
         held.credit = held.copies.empty() ? 0 : held.credit - copy.bytes;
         outbox.bytes -= copy.bytes;
-        if (!SendRPCTo(copy.name, copy.parameters, player, copy.timed ? &copy.timestamp : nullptr))
-            LogError("Couldn't send RPC function '%s'\n", copy.name.c_str());
+        SendHeldRelay(copy, player);
     }
 }
 
@@ -153,10 +147,7 @@ void NetworkManager::SendHeldRelays(RelayOutbox& outbox, const SystemAddress& se
         if (held.sender != sender)
             continue;
         for (const HeldRelay& copy : held.copies)
-        {
-            if (!SendRPCTo(copy.name, copy.parameters, player, copy.timed ? &copy.timestamp : nullptr))
-                LogError("Couldn't send RPC function '%s'\n", copy.name.c_str());
-        }
+            SendHeldRelay(copy, player);
         outbox.bytes -= held.bytes;
         held.copies.clear();
         held.bytes = 0;
@@ -178,10 +169,22 @@ void NetworkManager::FeedAllRelays()
     }
 }
 
-size_t NetworkManager::GetHeldRelayBytes(int playerIndex) const
+void NetworkManager::SendHeldRelay(const HeldRelay& copy, const PlayerRecord& player)
 {
-    const auto found = m_RelayOutboxes.find(playerIndex);
-    return found != m_RelayOutboxes.end() ? found->second.bytes : 0;
+    if (SendRPCTo(copy.name, copy.parameters, player, copy.timed ? &copy.timestamp : nullptr))
+        return;
+    if (player.relayed)
+        LogError("Couldn't send RPC function '%s' through proxy\n", copy.name.c_str());
+    else
+        LogError("Couldn't send RPC function '%s'\n", copy.name.c_str());
+}
+
+void NetworkManager::LogRelayDropped(const SystemAddress& sender, const core::string& name, const PlayerRecord& player,
+                                     size_t waiting)
+{
+    LogRefused(sender, kRefusedRelay,
+               "RPC '%s' from %s was not relayed to player %d, which has not yet taken %zu bytes sent to it",
+               name.c_str(), sender.ToString().c_str(), player.playerIndex, waiting);
 }
 
 void NetworkManager::RelayRPC(const core::string& name, int mode, const NetworkViewID& viewID, uint32_t group,

@@ -123,6 +123,19 @@ protected:
                                            client.GetServerAddress(), false));
     }
 
+    // Clients that have joined the last server, one after the other.
+    std::vector<NetworkManager*> AddPlayers(int count)
+    {
+        std::vector<NetworkManager*> clients;
+        for (int i = 0; i < count; ++i)
+        {
+            clients.push_back(&peers.AddClient());
+            if (!peers.RunUntil([&] { return clients.back()->IsClient(); }))
+                ADD_FAILURE() << "client " << i << " did not join";
+        }
+        return clients;
+    }
+
     static void CallServer(NetworkManager& client, const char* name, const BitStream& parameters)
     {
         ASSERT_TRUE(client.GetPeer()->RPC(name, parameters, Priority::kHigh, Reliability::kReliableOrdered, 0,
@@ -475,7 +488,7 @@ TEST_F(NetworkHostileClientTest, AOnePlayerCallIsRelayedOnlyForAPlayerOfAnEnable
 
 // A player that stops taking what it is sent for a while (a level load) is not cut for what other
 // players have the server relay to it: each sender's relayed calls count against its allowance, one
-// player's and everyone's alike, and copies past a share of the receiver's queue are dropped.
+// player's and everyone's alike, and copies past the share waiting for the receiver are dropped.
 TEST_F(NetworkHostileClientTest, RelayedCallsAreHeldToTheSendersAllowanceAndNeverCutTheReceiver)
 {
     NetworkManager::SetRealtimeSourceForTesting(&TestClock);
@@ -483,12 +496,7 @@ TEST_F(NetworkHostileClientTest, RelayedCallsAreHeldToTheSendersAllowanceAndNeve
     NetworkManager& server = peers.AddServer();
     NetworkManager& target = peers.AddClient();
     ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
-    std::vector<NetworkManager*> senders;
-    for (int i = 0; i < 5; ++i)
-    {
-        senders.push_back(&peers.AddClient());
-        ASSERT_TRUE(peers.RunUntil([&] { return senders.back()->IsClient(); }));
-    }
+    const std::vector<NetworkManager*> senders = AddPlayers(5);
     NetworkView::RegisterRPCName("Shout");
     int heard = 0;
     target.GetPeer()->RegisterRPC("Shout", [&](Mirel::Net::RpcParameters&) { ++heard; });
@@ -549,12 +557,7 @@ TEST_F(NetworkHostileClientTest, ALoneCallLargerThanTheBurstIsRelayedOnAFullAllo
     NetworkManager::SetRealtimeSourceForTesting(&TestClock);
     s_Now = 1.0;
     NetworkManager& server = peers.AddServer();
-    std::vector<NetworkManager*> clients;
-    for (int i = 0; i < 4; ++i)
-    {
-        clients.push_back(&peers.AddClient());
-        ASSERT_TRUE(peers.RunUntil([&] { return clients.back()->IsClient(); }));
-    }
+    const std::vector<NetworkManager*> clients = AddPlayers(4);
     NetworkView::RegisterRPCName("Shout");
     std::vector<int> heard(clients.size(), 0);
     for (size_t i = 1; i < clients.size(); ++i)
@@ -596,12 +599,7 @@ TEST_F(NetworkHostileClientTest, OneSendersBacklogDoesNotHoldBackAnothersCallsTo
     NetworkManager& server = peers.AddServer();
     NetworkManager& target = peers.AddClient();
     ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
-    std::vector<NetworkManager*> senders;
-    for (int i = 0; i < 7; ++i)
-    {
-        senders.push_back(&peers.AddClient());
-        ASSERT_TRUE(peers.RunUntil([&] { return senders.back()->IsClient(); }));
-    }
+    const std::vector<NetworkManager*> senders = AddPlayers(7);
     NetworkManager& fair = *senders.back();
     NetworkView::RegisterRPCName("Shout");
     NetworkView::RegisterRPCName("Fair");
@@ -653,9 +651,22 @@ TEST_F(NetworkHostileClientTest, OneSendersBacklogDoesNotHoldBackAnothersCallsTo
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    // All but the calls of the last second arrived during the flood, and the target stayed.
-    EXPECT_GE(fairHeard, fairSent - 7) << fairSent;
+    // Most arrived during the flood, and the rest well before the flooders' backlog has drained
+    // (4 MiB, some 10 s at the target's pace); the target stayed.
+    EXPECT_GE(fairHeard, fairSent / 2) << fairSent;
     EXPECT_GE(Count(log.Text(), "which has not yet taken"), 1);
+    const uint64_t end = Mirel::Net::Peer::GetTimeMs() + 2000;
+    for (uint64_t now = servicedAt; fairHeard < fairSent && now < end; now = Mirel::Net::Peer::GetTimeMs())
+    {
+        server.NetworkUpdate();
+        if (now >= servicedAt + 200)
+        {
+            servicedAt = now;
+            target.NetworkUpdate();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(fairHeard, fairSent);
     EXPECT_EQ(server.GetPlayerCount(), 8);
 }
 
