@@ -461,6 +461,7 @@ private:
     // Sends all of one sender's waiting copies to the receiver now.
     void SendHeldRelays(RelayOutbox& outbox, const Mirel::Net::SystemAddress& sender, const PlayerRecord& player);
     void SendHeldRelay(const HeldRelay& copy, const PlayerRecord& player);
+    void LogRelayNotSent(const core::string& name, const PlayerRecord& player) const;
     void FeedAllRelays();
     void LogRelayDropped(const Mirel::Net::SystemAddress& sender, const core::string& name, const PlayerRecord& player,
                          size_t waiting);

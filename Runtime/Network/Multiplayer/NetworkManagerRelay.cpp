@@ -171,12 +171,16 @@ void NetworkManager::FeedAllRelays()
 
 void NetworkManager::SendHeldRelay(const HeldRelay& copy, const PlayerRecord& player)
 {
-    if (SendRPCTo(copy.name, copy.parameters, player, copy.timed ? &copy.timestamp : nullptr))
-        return;
+    if (!SendRPCTo(copy.name, copy.parameters, player, copy.timed ? &copy.timestamp : nullptr))
+        LogRelayNotSent(copy.name, player);
+}
+
+void NetworkManager::LogRelayNotSent(const core::string& name, const PlayerRecord& player) const
+{
     if (player.relayed)
-        LogError("Couldn't send RPC function '%s' through proxy\n", copy.name.c_str());
+        LogError("Couldn't send RPC function '%s' through proxy\n", name.c_str());
     else
-        LogError("Couldn't send RPC function '%s'\n", copy.name.c_str());
+        LogError("Couldn't send RPC function '%s'\n", name.c_str());
 }
 
 void NetworkManager::LogRelayDropped(const SystemAddress& sender, const core::string& name, const PlayerRecord& player,
@@ -208,12 +212,7 @@ void NetworkManager::SendRPCToPlayers(const core::string& name, BitStream& param
             (player.sendingGroups & (1u << group)) == 0)
             continue;
         if (!RelayTo(name, parameters, player, timestamp, excluded, copy))
-        {
-            if (player.relayed)
-                LogError("Couldn't send RPC function '%s' through proxy\n", name.c_str());
-            else
-                LogError("Couldn't send RPC function '%s'\n", name.c_str());
-        }
+            LogRelayNotSent(name, player);
     }
 }
 
