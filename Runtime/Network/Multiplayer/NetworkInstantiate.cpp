@@ -160,7 +160,10 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
                 index);
             return;
         }
-        if (!manager->AdmitBufferedCall(parameters.sender, stream.GetNumberOfBytesUsed(), "__RPCNetworkInstantiate"))
+        // Its copies reach every receiver however far behind, so their bytes count as a relayed call's.
+        if (!manager->AdmitRelay(parameters.sender, stream.GetNumberOfBytesUsed(),
+                                 manager->CountRelayReceivers(parameters.sender, group), "__RPCNetworkInstantiate") ||
+            !manager->AdmitBufferedCall(parameters.sender, stream.GetNumberOfBytesUsed(), "__RPCNetworkInstantiate"))
             return;
     }
     stream.ResetReadPointer();
@@ -171,7 +174,7 @@ void NetworkManager::OnNetworkInstantiate(RpcParameters& parameters)
         manager->m_InstantiatedObjects[senderIndex].push_back(made->GetInstanceID());
     stream.ResetReadPointer();
     manager->RelayRPC("__RPCNetworkInstantiate", 6, NetworkViewID{}, group, parameters.remoteTimestamp,
-                      parameters.sender, stream);
+                      parameters.sender, stream, RelayedCopy::kState);
 }
 
 GameObject* NetworkManager::Instantiate(BitStream& parameters, const SystemAddress& sender, uint64_t timestamp)
@@ -275,10 +278,13 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
     // A server's lookup for a player logs nothing of its own: the refusal below is logged once per sender.
     NetworkView* view = manager->IsServer() ? manager->LookUpView(viewID) : manager->FindView(viewID);
     const uint32_t group = view != nullptr ? static_cast<uint32_t>(view->GetGroup()) : 0;
-    // What the server passes on to every player counts against the owner's relay allowance.
+    // What the server passes on to every player counts against the owner's relay allowance. A
+    // destroy of a view that is here removes what every player holds, so it runs and is passed on
+    // whatever the allowance, which then owes it; one of a view that is not here only costs.
     if (manager->IsServer() &&
         !manager->AdmitRelay(parameters.sender, stream.GetNumberOfBytesUsed(),
-                             manager->CountRelayReceivers(parameters.sender, group), "__RPCNetworkDestroy"))
+                             manager->CountRelayReceivers(parameters.sender, group), "__RPCNetworkDestroy",
+                             view != nullptr))
         return;
     if (view != nullptr)
     {
@@ -297,7 +303,8 @@ void NetworkManager::OnNetworkDestroy(RpcParameters& parameters)
     if (manager->IsServer())
     {
         stream.ResetReadPointer();
-        manager->SendRPCToPlayers("__RPCNetworkDestroy", stream, parameters.sender, nullptr, group);
+        manager->SendRPCToPlayers("__RPCNetworkDestroy", stream, parameters.sender, nullptr, group,
+                                  RelayedCopy::kState);
     }
 }
 
@@ -322,21 +329,53 @@ void NetworkManager::ForgetLeftPlayer(int playerIndex, const SystemAddress& addr
             if (object == nullptr || !IsDerivedFrom(*object, GameObject::kClassID))
                 continue;
             GameObject& root = static_cast<GameObject&>(*object);
+            // A view given an id that another player owns (its object handed over) stays, and so
+            // does every object above it: only what is still wholly the leaver's goes. A view the
+            // instantiation gave no id was never handed over.
+            const auto handedOver = [this, playerIndex](const NetworkView* view)
+            { return view->GetViewID() != NetworkViewID{} && GetOwner(view->GetViewID()) != playerIndex; };
+            const auto leavers = [&handedOver](const std::vector<NetworkView*>& list)
+            { return std::none_of(list.begin(), list.end(), handedOver); };
+            std::vector<GameObject*> doomed;
             std::vector<NetworkView*> views;
             CollectViews(root, views);
-            for (const NetworkView* view : views)
+            std::vector<NetworkView*> goingViews;
+            if (leavers(views))
+            {
+                doomed.push_back(&root);
+                goingViews = views;
+            }
+            else
+            {
+                for (NetworkView* view : views)
+                {
+                    if (handedOver(view) || std::find(goingViews.begin(), goingViews.end(), view) != goingViews.end())
+                        continue;
+                    std::vector<NetworkView*> below;
+                    CollectViews(view->GetGameObject(), below);
+                    if (!leavers(below))
+                        continue;
+                    doomed.push_back(&view->GetGameObject());
+                    goingViews.insert(goingViews.end(), below.begin(), below.end());
+                }
+            }
+            for (const NetworkView* view : goingViews)
             {
                 BitStream destroy;
                 if (!NetworkViewID::Write(view->GetViewID(), destroy))
                     continue;
-                SendRPCToPlayers("__RPCNetworkDestroy", destroy, address, nullptr, static_cast<uint32_t>(view->GetGroup()));
+                SendRPCToPlayers("__RPCNetworkDestroy", destroy, address, nullptr, static_cast<uint32_t>(view->GetGroup()),
+                                 RelayedCopy::kState);
                 going.push_back(view->GetViewID());
             }
-            if (const auto destroy = GetNetworkScriptHooks().destroy)
-                destroy(root);
-            else
-                DestroyObjectHighLevel(&root);
-            ++destroyed;
+            for (GameObject* gameObject : doomed)
+            {
+                if (const auto destroy = GetNetworkScriptHooks().destroy)
+                    destroy(*gameObject);
+                else
+                    DestroyObjectHighLevel(gameObject);
+                ++destroyed;
+            }
         }
         LogInfo("The %d objects that player %d made by Network.Instantiate were destroyed as it left", destroyed,
                 playerIndex);

@@ -140,9 +140,18 @@ public:
     static constexpr double kRelayCallBurst = 200.0;
     static constexpr double kRelayBytesPerSecond = 512.0 * 1024.0;
     static constexpr double kRelayByteBurst = 2.0 * 1024.0 * 1024.0;
-    // The part of a receiver's queue (bytes sent that it has not taken) that relayed copies may
-    // fill: the rest is kept for the server's own messages to it.
+    // The relayed copies a receiver that is slow to take them (a level load, its join's replay) may
+    // have waiting for it in the server, all senders' together; past it the newest copy of the
+    // sender with the most waiting is dropped, so a sender with little waiting always has room.
     static constexpr size_t kRelayQueueShare = 4 * 1024 * 1024;
+    // Waiting copies are handed to the transport while the receiver's queue there (bytes sent that
+    // it has not taken) is below this, twice the transport's window of 64 KiB in flight: the link is
+    // kept busy, a sender's backlog waits in the server, where another sender's copy can pass it,
+    // and a copy handed over waits behind little. The senders take turns, each turn this many bytes
+    // (carried over to its next turn while its next copy is larger), so a sender of small calls
+    // is not held to one call per turn of the senders of large ones.
+    static constexpr size_t kRelayFeedBytes = 128 * 1024;
+    static constexpr size_t kRelayTurnBytes = 16 * 1024;
     // What a relayed call adds to its parameters on the wire (its id, name length, bit count and
     // timestamp), counted as its bytes.
     static constexpr size_t kRelayCopyOverhead = 16;
@@ -266,11 +275,21 @@ public:
     size_t GetPendingPingCount() const { return m_PendingPings.size(); }
     const PingThread& GetPingThread() const { return m_PingThread; }
 
+    // What a relayed copy carries: a script's call, which waits for a slow receiver only within the
+    // relay's share, or a change of the engine's own state (an instantiation, a destroy), which every
+    // receiver gets: past the transport's bound a receiver is lost rather than left without it.
+    enum class RelayedCopy
+    {
+        kCall,
+        kState,
+    };
     // The server's relay and buffer of remote calls.
     void RelayRPC(const core::string& name, int mode, const NetworkViewID& viewID, uint32_t group, uint64_t timestamp,
-                  const Mirel::Net::SystemAddress& sender, Mirel::Net::BitStream& parameters);
+                  const Mirel::Net::SystemAddress& sender, Mirel::Net::BitStream& parameters,
+                  RelayedCopy copy = RelayedCopy::kCall);
     void SendRPCToPlayers(const core::string& name, Mirel::Net::BitStream& parameters,
-                          const Mirel::Net::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group);
+                          const Mirel::Net::SystemAddress& excluded, const uint64_t* timestamp, uint32_t group,
+                          RelayedCopy copy = RelayedCopy::kCall);
     void AddRPCToBuffer(const core::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
                         const Mirel::Net::BitStream& parameters);
     // On a server, whether a remote player's call of that many parameter bytes may be kept for later
@@ -280,7 +299,11 @@ public:
     bool AdmitRequest(PlayerRecord& player, const char* what);
     // On a server, whether a remote player's call may be relayed as that many copies of that many
     // bytes within its relay allowance, which it then takes; the refusal is logged. Anything else: true.
-    bool AdmitRelay(const Mirel::Net::SystemAddress& sender, size_t bytes, size_t copies, const char* name);
+    // A call whose copies take more than the burst passes when the allowance is full; a removal of
+    // state the others hold (a destroy of a live view) always passes. What either takes beyond the
+    // allowance is owed, and the player's later relays wait until it has refilled.
+    bool AdmitRelay(const Mirel::Net::SystemAddress& sender, size_t bytes, size_t copies, const char* name,
+                    bool removesState = false);
     // The players a call of the group reaches when relayed to everyone but the excluded address.
     size_t CountRelayReceivers(const Mirel::Net::SystemAddress& excluded, uint32_t group) const;
     // The calls and bytes kept for a sender (by player index).
@@ -398,10 +421,50 @@ private:
     bool SendReliable(const Mirel::Net::BitStream& stream, const Mirel::Net::SystemAddress& address);
     bool SendRPCTo(const core::string& name, const Mirel::Net::BitStream& parameters, const PlayerRecord& player,
                    const uint64_t* timestamp);
-    // A relayed copy to the player, unless it would take the player's queue past the relay's share;
-    // then it is dropped and the sender's refusal logged. False only when a send failed.
+    // A relayed copy to the player: sent at once while nothing waits for it, else kept among the
+    // sender's waiting copies (dropped, and a refusal logged, when the share has no room for it). A
+    // copy of state is sent at once after the sender's waiting copies, so that one sender's messages
+    // keep their order. False only when a send failed.
     bool RelayTo(const core::string& name, const Mirel::Net::BitStream& parameters, const PlayerRecord& player,
-                 const uint64_t* timestamp, const Mirel::Net::SystemAddress& sender);
+                 const uint64_t* timestamp, const Mirel::Net::SystemAddress& sender, RelayedCopy copy);
+    // Relayed copies waiting for one receiver: per sender in order, the senders taken in turn.
+    struct HeldRelay
+    {
+        core::string name;
+        Mirel::Net::BitStream parameters;
+        uint64_t timestamp = 0;
+        bool timed = false;
+        size_t bytes = 0;
+    };
+    struct HeldRelays
+    {
+        Mirel::Net::SystemAddress sender;
+        std::deque<HeldRelay> copies;
+        size_t bytes = 0;
+        // What its turns have granted and it has not sent yet.
+        size_t credit = 0;
+    };
+    struct RelayOutbox
+    {
+        std::vector<HeldRelays> senders;
+        // Whose turn it is, and whether that turn's bytes were granted.
+        size_t turn = 0;
+        bool granted = false;
+        size_t bytes = 0;
+    };
+    // Whether the outbox can take that many more bytes of the sender, dropping the newest copies of
+    // senders with more waiting than it as needed.
+    bool MakeRelayRoom(RelayOutbox& outbox, const Mirel::Net::SystemAddress& sender, size_t bytes,
+                       const PlayerRecord& player);
+    // Hands waiting copies to the transport while the receiver's queue there has room, in turn.
+    void FeedRelays(RelayOutbox& outbox, const PlayerRecord& player);
+    // Sends all of one sender's waiting copies to the receiver now.
+    void SendHeldRelays(RelayOutbox& outbox, const Mirel::Net::SystemAddress& sender, const PlayerRecord& player);
+    void SendHeldRelay(const HeldRelay& copy, const PlayerRecord& player);
+    void LogRelayNotSent(const core::string& name, const PlayerRecord& player) const;
+    void FeedAllRelays();
+    void LogRelayDropped(const Mirel::Net::SystemAddress& sender, const core::string& name, const PlayerRecord& player,
+                         size_t waiting);
     float Realtime() const;
     // The network views' side: the state tick, arriving state, a slot taken, a new game.
     void SendStateTick();
@@ -441,6 +504,8 @@ private:
     std::vector<bool> m_PlayerSlots;
     NetworkViewIDAllocator m_ViewIDAllocator;
     std::list<BufferedRPC> m_RPCBuffer;
+    // By receiver's player index; an empty outbox is removed.
+    std::map<int, RelayOutbox> m_RelayOutboxes;
     std::map<int, BufferUsage> m_BufferUsage;
     size_t m_BufferedBytes = 0;
     // The roots of the objects each player's instantiations made here, pruned of the dead ones as

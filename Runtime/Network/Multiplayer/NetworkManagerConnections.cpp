@@ -60,6 +60,8 @@ void NetworkManager::ManagerHookB()
     }
     if (!m_Peer->IsActive())
         return;
+    if (!m_RelayOutboxes.empty())
+        FeedAllRelays();
     const float now = Realtime();
     if ((!m_Refusals.empty() || m_RefusalsUnkeyed != 0) && now - m_RefusalsSwept >= 1.0)
         SweepRefusals(now);

@@ -282,10 +282,12 @@ void NetworkManager::RemovePlayer(const SystemAddress& address)
                                     [index](const PlayerRecord& player) { return player.playerIndex == index; });
     if (again != m_Players.end())
         m_Players.erase(again);
+    m_RelayOutboxes.erase(index);
     ForgetLeftPlayer(index, address);
 }
 
 void NetworkManager::ClearPlayers()
 {
     m_Players.clear();
+    m_RelayOutboxes.clear();
 }

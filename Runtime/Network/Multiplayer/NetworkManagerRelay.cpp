@@ -29,36 +29,181 @@ bool NetworkManager::SendRPCTo(const core::string& name, const BitStream& parame
                        false, timestamp);
 }
 
-bool NetworkManager::RelayTo(const core::string& name, const BitStream& parameters, const PlayerRecord& player,
-                             const uint64_t* timestamp, const SystemAddress& sender)
+namespace
 {
-    // A receiver that is slow to take what it is sent (a level load) is not cut for what others
-    // send it: their copies wait for it only up to a share of its queue.
-    const size_t bytes = parameters.GetNumberOfBytesUsed() + name.size() + kRelayCopyOverhead;
-    const size_t queued = m_Peer->GetQueuedBytes(player.relayed ? m_ProxyAddress : player.address);
-    if (queued + bytes > kRelayQueueShare)
+size_t CopyBytes(const core::string& name, const BitStream& parameters)
+{
+    return parameters.GetNumberOfBytesUsed() + name.size() + NetworkManager::kRelayCopyOverhead;
+}
+} // namespace
+
+bool NetworkManager::RelayTo(const core::string& name, const BitStream& parameters, const PlayerRecord& player,
+                             const uint64_t* timestamp, const SystemAddress& sender, RelayedCopy copy)
+{
+    const auto found = m_RelayOutboxes.find(player.playerIndex);
+    if (copy == RelayedCopy::kState)
     {
-        LogRefused(sender, kRefusedRelay,
-                   "RPC '%s' from %s was not relayed to player %d, which has not yet taken %zu bytes sent to it",
-                   name.c_str(), sender.ToString().c_str(), player.playerIndex, queued);
+        // After the sender's own waiting copies, so that its calls and changes keep their order.
+        if (found != m_RelayOutboxes.end())
+        {
+            SendHeldRelays(found->second, sender, player);
+            if (found->second.bytes == 0)
+                m_RelayOutboxes.erase(found);
+        }
+        return SendRPCTo(name, parameters, player, timestamp);
+    }
+    // A receiver that is slow to take what it is sent is not cut for what others send it: their
+    // copies wait here, and only up to the share.
+    const SystemAddress queue = player.relayed ? m_ProxyAddress : player.address;
+    if (found == m_RelayOutboxes.end() && m_Peer->GetQueuedBytes(queue) < kRelayFeedBytes)
+        return SendRPCTo(name, parameters, player, timestamp);
+    RelayOutbox& outbox = m_RelayOutboxes[player.playerIndex];
+    const size_t bytes = CopyBytes(name, parameters);
+    if (!MakeRelayRoom(outbox, sender, bytes, player))
+    {
+        LogRelayDropped(sender, name, player, outbox.bytes + m_Peer->GetQueuedBytes(queue));
+        if (outbox.bytes == 0)
+            m_RelayOutboxes.erase(player.playerIndex);
         return true;
     }
-    return SendRPCTo(name, parameters, player, timestamp);
+    auto own = std::find_if(outbox.senders.begin(), outbox.senders.end(),
+                            [&sender](const HeldRelays& held) { return held.sender == sender; });
+    if (own == outbox.senders.end())
+    {
+        outbox.senders.push_back(HeldRelays{sender, {}, 0, 0});
+        own = outbox.senders.end() - 1;
+    }
+    own->copies.push_back(HeldRelay{name, parameters, timestamp != nullptr ? *timestamp : 0, timestamp != nullptr, bytes});
+    own->bytes += bytes;
+    outbox.bytes += bytes;
+    FeedRelays(outbox, player);
+    if (outbox.bytes == 0)
+        m_RelayOutboxes.erase(player.playerIndex);
+    return true;
+}
+
+bool NetworkManager::MakeRelayRoom(RelayOutbox& outbox, const SystemAddress& sender, size_t bytes,
+                                   const PlayerRecord& player)
+{
+    size_t own = 0;
+    for (const HeldRelays& held : outbox.senders)
+        own += held.sender == sender ? held.bytes : 0;
+    while (outbox.bytes + bytes > kRelayQueueShare)
+    {
+        HeldRelays* largest = nullptr;
+        for (HeldRelays& held : outbox.senders)
+        {
+            if (held.sender != sender && (largest == nullptr || held.bytes > largest->bytes))
+                largest = &held;
+        }
+        if (largest == nullptr || largest->bytes <= own)
+            return false;
+        const HeldRelay& dropped = largest->copies.back();
+        LogRelayDropped(largest->sender, dropped.name, player, outbox.bytes);
+        largest->bytes -= dropped.bytes;
+        outbox.bytes -= dropped.bytes;
+        largest->copies.pop_back();
+    }
+    return true;
+}
+
+void NetworkManager::FeedRelays(RelayOutbox& outbox, const PlayerRecord& player)
+{
+    const SystemAddress queue = player.relayed ? m_ProxyAddress : player.address;
+    while (outbox.bytes > 0 && m_Peer->GetQueuedBytes(queue) < kRelayFeedBytes)
+    {
+        outbox.turn %= outbox.senders.size();
+        HeldRelays& held = outbox.senders[outbox.turn];
+        if (held.copies.empty())
+        {
+            outbox.senders.erase(outbox.senders.begin() + static_cast<std::ptrdiff_t>(outbox.turn));
+            outbox.granted = false;
+            continue;
+        }
+        if (!outbox.granted)
+        {
+            held.credit += kRelayTurnBytes;
+            outbox.granted = true;
+        }
+        if (held.copies.front().bytes > held.credit)
+        {
+            ++outbox.turn;
+            outbox.granted = false;
+            continue;
+        }
+        const HeldRelay copy = std::move(held.copies.front());
+        held.copies.pop_front();
+        held.bytes -= copy.bytes;
+        held.credit = held.copies.empty() ? 0 : held.credit - copy.bytes;
+        outbox.bytes -= copy.bytes;
+        SendHeldRelay(copy, player);
+    }
+}
+
+void NetworkManager::SendHeldRelays(RelayOutbox& outbox, const SystemAddress& sender, const PlayerRecord& player)
+{
+    for (HeldRelays& held : outbox.senders)
+    {
+        if (held.sender != sender)
+            continue;
+        for (const HeldRelay& copy : held.copies)
+            SendHeldRelay(copy, player);
+        outbox.bytes -= held.bytes;
+        held.copies.clear();
+        held.bytes = 0;
+        held.credit = 0;
+    }
+}
+
+void NetworkManager::FeedAllRelays()
+{
+    for (auto it = m_RelayOutboxes.begin(); it != m_RelayOutboxes.end();)
+    {
+        const PlayerRecord* player = FindPlayer(it->first);
+        if (player != nullptr)
+            FeedRelays(it->second, *player);
+        if (player == nullptr || it->second.bytes == 0)
+            it = m_RelayOutboxes.erase(it);
+        else
+            ++it;
+    }
+}
+
+void NetworkManager::SendHeldRelay(const HeldRelay& copy, const PlayerRecord& player)
+{
+    if (!SendRPCTo(copy.name, copy.parameters, player, copy.timed ? &copy.timestamp : nullptr))
+        LogRelayNotSent(copy.name, player);
+}
+
+void NetworkManager::LogRelayNotSent(const core::string& name, const PlayerRecord& player) const
+{
+    if (player.relayed)
+        LogError("Couldn't send RPC function '%s' through proxy\n", name.c_str());
+    else
+        LogError("Couldn't send RPC function '%s'\n", name.c_str());
+}
+
+void NetworkManager::LogRelayDropped(const SystemAddress& sender, const core::string& name, const PlayerRecord& player,
+                                     size_t waiting)
+{
+    LogRefused(sender, kRefusedRelay,
+               "RPC '%s' from %s was not relayed to player %d, which has not yet taken %zu bytes sent to it",
+               name.c_str(), sender.ToString().c_str(), player.playerIndex, waiting);
 }
 
 void NetworkManager::RelayRPC(const core::string& name, int mode, const NetworkViewID& viewID, uint32_t group,
-                              uint64_t timestamp, const SystemAddress& sender, BitStream& parameters)
+                              uint64_t timestamp, const SystemAddress& sender, BitStream& parameters, RelayedCopy copy)
 {
     const int target = mode & 3;
     LogFull("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), target, sender.ToString().c_str());
     if ((target == 1 || target == 2) && IsServer())
-        SendRPCToPlayers(name, parameters, sender, &timestamp, group);
+        SendRPCToPlayers(name, parameters, sender, &timestamp, group, copy);
     if ((mode & 4) != 0 && IsServer())
         AddRPCToBuffer(name, GetPlayerIndex(sender), viewID, group, parameters);
 }
 
 void NetworkManager::SendRPCToPlayers(const core::string& name, BitStream& parameters, const SystemAddress& excluded,
-                                      const uint64_t* timestamp, uint32_t group)
+                                      const uint64_t* timestamp, uint32_t group, RelayedCopy copy)
 {
     for (size_t i = 0; i < m_Players.size(); ++i)
     {
@@ -66,13 +211,8 @@ void NetworkManager::SendRPCToPlayers(const core::string& name, BitStream& param
         if (player.address == excluded || player.disconnecting || group >= 32 ||
             (player.sendingGroups & (1u << group)) == 0)
             continue;
-        if (!RelayTo(name, parameters, player, timestamp, excluded))
-        {
-            if (player.relayed)
-                LogError("Couldn't send RPC function '%s' through proxy\n", name.c_str());
-            else
-                LogError("Couldn't send RPC function '%s'\n", name.c_str());
-        }
+        if (!RelayTo(name, parameters, player, timestamp, excluded, copy))
+            LogRelayNotSent(name, player);
     }
 }
 
@@ -123,7 +263,7 @@ void NetworkManager::RelayRPCToPlayer(const core::string& name, BitStream& param
     if (player->relayed)
         LogFull("Server sending proxied relay specific target RPC '%s' to %s", name.c_str(),
                 player->address.ToString().c_str());
-    if (!RelayTo(name, parameters, *player, &now, sender))
+    if (!RelayTo(name, parameters, *player, &now, sender, RelayedCopy::kCall))
         LogError("Couldn't relay RPC call '%s'", name.c_str());
 }
 
@@ -234,7 +374,8 @@ size_t NetworkManager::CountRelayReceivers(const SystemAddress& excluded, uint32
     return count;
 }
 
-bool NetworkManager::AdmitRelay(const SystemAddress& sender, size_t bytes, size_t copies, const char* name)
+bool NetworkManager::AdmitRelay(const SystemAddress& sender, size_t bytes, size_t copies, const char* name,
+                                bool removesState)
 {
     PlayerRecord* player = IsServer() ? FindPlayer(sender) : nullptr;
     if (player == nullptr || player->playerIndex == m_PlayerID || copies == 0)
@@ -247,7 +388,10 @@ bool NetworkManager::AdmitRelay(const SystemAddress& sender, size_t bytes, size_
     player->relayCallAllowance = std::min(kRelayCallBurst, player->relayCallAllowance + elapsed * kRelayCallsPerSecond);
     player->relayByteAllowance = std::min(kRelayByteBurst, player->relayByteAllowance + elapsed * kRelayBytesPerSecond);
     const double total = static_cast<double>(bytes + std::strlen(name) + kRelayCopyOverhead) * static_cast<double>(copies);
-    if (player->relayCallAllowance < 1.0 || player->relayByteAllowance < total)
+    // A lone call larger than the burst needs only a full allowance, so that every call the transport
+    // carries can be relayed; floods stay bounded, as what it takes beyond is owed.
+    if (!removesState &&
+        (player->relayCallAllowance < 1.0 || player->relayByteAllowance < std::min(total, kRelayByteBurst)))
     {
         LogRefused(sender, kRefusedRelayAllowance,
                    "Player %d asks the server to relay more than %d calls or %d KiB a second ('%s'); the excess is "

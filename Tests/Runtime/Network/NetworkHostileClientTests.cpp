@@ -123,6 +123,19 @@ protected:
                                            client.GetServerAddress(), false));
     }
 
+    // Clients that have joined the last server, one after the other.
+    std::vector<NetworkManager*> AddPlayers(int count)
+    {
+        std::vector<NetworkManager*> clients;
+        for (int i = 0; i < count; ++i)
+        {
+            clients.push_back(&peers.AddClient());
+            if (!peers.RunUntil([&] { return clients.back()->IsClient(); }))
+                ADD_FAILURE() << "client " << i << " did not join";
+        }
+        return clients;
+    }
+
     static void CallServer(NetworkManager& client, const char* name, const BitStream& parameters)
     {
         ASSERT_TRUE(client.GetPeer()->RPC(name, parameters, Priority::kHigh, Reliability::kReliableOrdered, 0,
@@ -475,7 +488,7 @@ TEST_F(NetworkHostileClientTest, AOnePlayerCallIsRelayedOnlyForAPlayerOfAnEnable
 
 // A player that stops taking what it is sent for a while (a level load) is not cut for what other
 // players have the server relay to it: each sender's relayed calls count against its allowance, one
-// player's and everyone's alike, and copies past a share of the receiver's queue are dropped.
+// player's and everyone's alike, and copies past the share waiting for the receiver are dropped.
 TEST_F(NetworkHostileClientTest, RelayedCallsAreHeldToTheSendersAllowanceAndNeverCutTheReceiver)
 {
     NetworkManager::SetRealtimeSourceForTesting(&TestClock);
@@ -483,12 +496,7 @@ TEST_F(NetworkHostileClientTest, RelayedCallsAreHeldToTheSendersAllowanceAndNeve
     NetworkManager& server = peers.AddServer();
     NetworkManager& target = peers.AddClient();
     ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
-    std::vector<NetworkManager*> senders;
-    for (int i = 0; i < 5; ++i)
-    {
-        senders.push_back(&peers.AddClient());
-        ASSERT_TRUE(peers.RunUntil([&] { return senders.back()->IsClient(); }));
-    }
+    const std::vector<NetworkManager*> senders = AddPlayers(5);
     NetworkView::RegisterRPCName("Shout");
     int heard = 0;
     target.GetPeer()->RegisterRPC("Shout", [&](Mirel::Net::RpcParameters&) { ++heard; });
@@ -539,6 +547,127 @@ TEST_F(NetworkHostileClientTest, RelayedCallsAreHeldToTheSendersAllowanceAndNeve
     s_Now += 10.0;
     CallServer(*senders[0], "Shout", toTarget);
     ASSERT_TRUE(peers.RunUntil([&] { return heard == before + 1; }));
+}
+
+// A call to every player whose copies together pass the byte burst, each within the transport's
+// message limit, is relayed when its sender's allowance is full; what it takes beyond is owed, so a
+// flood of such calls stays within the allowance's rate.
+TEST_F(NetworkHostileClientTest, ALoneCallLargerThanTheBurstIsRelayedOnAFullAllowance)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    s_Now = 1.0;
+    NetworkManager& server = peers.AddServer();
+    const std::vector<NetworkManager*> clients = AddPlayers(4);
+    NetworkView::RegisterRPCName("Shout");
+    std::vector<int> heard(clients.size(), 0);
+    for (size_t i = 1; i < clients.size(); ++i)
+        clients[i]->GetPeer()->RegisterRPC("Shout", [&heard, i](Mirel::Net::RpcParameters&) { ++heard[i]; });
+    const NetworkViewID viewID{0, 3, NetworkViewID::kScene};
+    MakeView(server, "onServer", viewID);
+    BitStream call;
+    WriteScriptRPCHeader(call, ScriptRPCHeader{viewID, 2, false, 0});
+    while (call.GetNumberOfBytesUsed() < 800003)
+        call.WriteUInt8(7);
+    const auto everyoneHeard = [&](int times)
+    { return std::all_of(heard.begin() + 1, heard.end(), [times](int count) { return count == times; }); };
+    LogCapture log;
+
+    s_Now += 1000.0;
+    CallServer(*clients[0], "Shout", call);
+    ASSERT_TRUE(peers.RunUntil([&] { return everyoneHeard(1); }));
+    EXPECT_EQ(Count(log.Text(), "the excess is refused"), 0);
+    // Owed, the same call at once is refused; once the allowance is full again it passes.
+    CallServer(*clients[0], "Shout", call);
+    ASSERT_TRUE(Flush(*clients[0], log));
+    EXPECT_EQ(Count(log.Text(), "the excess is refused"), 1);
+    s_Now += 4.0;
+    CallServer(*clients[0], "Shout", call);
+    ASSERT_TRUE(Flush(*clients[0], log));
+    s_Now += 2.0;
+    CallServer(*clients[0], "Shout", call);
+    ASSERT_TRUE(peers.RunUntil([&] { return everyoneHeard(2); }));
+    peers.RunUntil([] { return false; }, 50);
+    EXPECT_TRUE(everyoneHeard(2));
+}
+
+// Six players flood a receiver that takes what it is sent only every 200 ms: a seventh player's calls
+// to it are not held behind their backlog, as the waiting copies are taken one sender at a time.
+TEST_F(NetworkHostileClientTest, OneSendersBacklogDoesNotHoldBackAnothersCallsToTheSameReceiver)
+{
+    NetworkManager::SetRealtimeSourceForTesting(&TestClock);
+    s_Now = 1.0;
+    NetworkManager& server = peers.AddServer();
+    NetworkManager& target = peers.AddClient();
+    ASSERT_TRUE(peers.RunUntil([&] { return target.IsClient(); }));
+    const std::vector<NetworkManager*> senders = AddPlayers(7);
+    NetworkManager& fair = *senders.back();
+    NetworkView::RegisterRPCName("Shout");
+    NetworkView::RegisterRPCName("Fair");
+    int fairHeard = 0;
+    target.GetPeer()->RegisterRPC("Shout", [](Mirel::Net::RpcParameters&) {});
+    target.GetPeer()->RegisterRPC("Fair", [&](Mirel::Net::RpcParameters&) { ++fairHeard; });
+    const NetworkViewID viewID{0, 3, NetworkViewID::kScene};
+    MakeView(server, "onServer", viewID);
+    BitStream flood;
+    WriteScriptRPCHeader(flood, ScriptRPCHeader{viewID, 3, true, target.GetPlayerID()});
+    for (int i = 0; i < 4096; ++i)
+        flood.WriteInt32(i);
+    BitStream fairCall;
+    WriteScriptRPCHeader(fairCall, ScriptRPCHeader{viewID, 3, true, target.GetPlayerID()});
+    fairCall.WriteInt32(1);
+    LogCapture log;
+
+    // 3 s of flood, each flooder past its allowance; the fair player calls every 150 ms.
+    const uint64_t start = Mirel::Net::Peer::GetTimeMs();
+    uint64_t floodedAt = 0;
+    uint64_t calledAt = 0;
+    uint64_t servicedAt = 0;
+    int fairSent = 0;
+    for (uint64_t now = start; now < start + 3000; now = Mirel::Net::Peer::GetTimeMs())
+    {
+        s_Now = 1.0 + static_cast<double>(now - start) / 1000.0;
+        if (now >= floodedAt + 50)
+        {
+            floodedAt = now;
+            for (size_t i = 0; i + 1 < senders.size(); ++i)
+            {
+                CallServer(*senders[i], "Shout", flood);
+                CallServer(*senders[i], "Shout", flood);
+            }
+        }
+        if (now >= calledAt + 150)
+        {
+            calledAt = now;
+            CallServer(fair, "Fair", fairCall);
+            ++fairSent;
+        }
+        server.NetworkUpdate();
+        for (NetworkManager* sender : senders)
+            sender->NetworkUpdate();
+        if (now >= servicedAt + 200)
+        {
+            servicedAt = now;
+            target.NetworkUpdate();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    // Most arrived during the flood, and the rest well before the flooders' backlog has drained
+    // (4 MiB, some 10 s at the target's pace); the target stayed.
+    EXPECT_GE(fairHeard, fairSent / 2) << fairSent;
+    EXPECT_GE(Count(log.Text(), "which has not yet taken"), 1);
+    const uint64_t end = Mirel::Net::Peer::GetTimeMs() + 2000;
+    for (uint64_t now = servicedAt; fairHeard < fairSent && now < end; now = Mirel::Net::Peer::GetTimeMs())
+    {
+        server.NetworkUpdate();
+        if (now >= servicedAt + 200)
+        {
+            servicedAt = now;
+            target.NetworkUpdate();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(fairHeard, fairSent);
+    EXPECT_EQ(server.GetPlayerCount(), 8);
 }
 
 TEST_F(NetworkHostileClientTest, AScriptMethodCannotTakeTheNameOfAnEngineCall)
@@ -693,6 +822,73 @@ protected:
         CallServer(*m_Client, "__RPCNetworkInstantiate", parameters);
     }
     void RequestBatch() { CallServer(*m_Client, "__RPCRequestViewIDBatch", BitStream()); }
+
+    // Another client, with the prefab.
+    NetworkManager& JoinAnother()
+    {
+        NetworkManager& client = peers.AddClient();
+        m_Managers.push_back(&client);
+        client.GetAssetToPrefab()[m_Guid] = PPtr<GameObject>(m_Prefab->GetInstanceID());
+        EXPECT_TRUE(peers.RunUntil([&] { return client.IsClient(); }));
+        return client;
+    }
+
+    // The client's n-th view id of its first batch, and an instantiation that hands it out.
+    static NetworkViewID OwnID(NetworkManager& client, uint32_t n)
+    {
+        const NetworkViewIDAllocator& ids = client.GetViewIDAllocator();
+        return NetworkViewID{0, ids.GetReceivedBatches().front() * ids.GetBatchSize() + n, NetworkViewID::kAllocated};
+    }
+    static void InstantiateAs(NetworkManager& client, const NetworkViewID& viewID)
+    {
+        InstantiateRPCArguments call;
+        call.prefabGuid[0] = 7;
+        call.viewIDs.push_back(viewID);
+        BitStream parameters;
+        WriteInstantiateRPC(parameters, call);
+        CallServer(client, "__RPCNetworkInstantiate", parameters);
+    }
+    static void Destroy(NetworkManager& client, const NetworkViewID& viewID)
+    {
+        BitStream parameters;
+        NetworkViewID::Write(viewID, parameters);
+        CallServer(client, "__RPCNetworkDestroy", parameters);
+    }
+
+    // The views a manager holds that are not being destroyed (a script's destroy disables them at once).
+    static int Live(const NetworkManager& manager)
+    {
+        const std::vector<NetworkView*>& views = manager.GetAllViews();
+        return static_cast<int>(std::count_if(views.begin(), views.end(), [](const NetworkView* view) { return view->GetEnabled(); }));
+    }
+    static NetworkView* ViewOf(const NetworkManager& manager, const NetworkViewID& viewID)
+    {
+        for (NetworkView* view : manager.GetAllViews())
+        {
+            if (view->GetViewID() == viewID && view->GetEnabled())
+                return view;
+        }
+        return nullptr;
+    }
+
+    // Frames of every manager but the stalled one (a player that takes nothing meanwhile).
+    template <class Predicate>
+    bool RunWithout(const NetworkManager& stalled, Predicate done)
+    {
+        const uint64_t deadline = Mirel::Net::Peer::GetTimeMs() + 10000;
+        while (Mirel::Net::Peer::GetTimeMs() < deadline)
+        {
+            for (NetworkManager* manager : m_Managers)
+            {
+                if (manager != &stalled)
+                    manager->NetworkUpdate();
+            }
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return false;
+    }
 
     uint32_t Batches() const
     {
@@ -859,6 +1055,120 @@ TEST_F(NetworkHostileRequestTest, APlayerWhoLeavesTakesItsCallsObjectsAndBatches
         return std::count_if(views.begin(), views.end(), [](const NetworkView* view) { return view->GetEnabled(); });
     };
     EXPECT_TRUE(peers.RunUntil([&] { return standing() == 1; })) << standing();
+}
+
+// A player far behind on what the server relays it (a level load, its join's replay) still gets
+// every object made or destroyed meanwhile, and one sender's call and destroy reach it in order.
+TEST_F(NetworkHostileRequestTest, APlayerBehindOnRelayedCallsStillGetsEveryObjectMadeOrDestroyed)
+{
+    Join();
+    NetworkManager& maker = *m_Client;
+    NetworkManager& slow = JoinAnother();
+    const int slowIndex = slow.GetPlayerID();
+    NetworkView::RegisterRPCName("Note");
+    NetworkView::RegisterRPCName("Mark");
+    slow.GetPeer()->RegisterRPC("Note", [](Mirel::Net::RpcParameters&) {});
+    // Whether the maker's object was there when each of its marks arrived.
+    std::vector<bool> marks;
+    slow.GetPeer()->RegisterRPC("Mark", [&](Mirel::Net::RpcParameters&) { marks.push_back(Live(slow) == 1); });
+    BitStream note;
+    for (int i = 0; i < 4096; ++i)
+        note.WriteInt32(i);
+    BitStream small;
+    small.WriteInt32(1);
+    // 320 calls of 16 KB for the slow player, and small ones to fill what room they leave; it takes
+    // nothing until the next change is on the server.
+    const auto fallBehind = [&]
+    {
+        for (int i = 0; i < 320; ++i)
+            m_Server->RelayRPCToPlayer("Note", note, slowIndex);
+        for (int i = 0; i < 2000; ++i)
+            m_Server->RelayRPCToPlayer("Note", small, slowIndex);
+    };
+    LogCapture log;
+
+    fallBehind();
+    const NetworkViewID first = OwnID(maker, 0);
+    InstantiateAs(maker, first);
+    ASSERT_TRUE(RunWithout(slow, [&] { return Live(*m_Server) == 1; }));
+    EXPECT_TRUE(peers.RunUntil([&] { return Live(slow) == 1; })) << Live(slow);
+
+    fallBehind();
+    BitStream mark;
+    WriteScriptRPCHeader(mark, ScriptRPCHeader{first, 3, true, slowIndex});
+    CallServer(maker, "Mark", mark);
+    Destroy(maker, first);
+    ASSERT_TRUE(RunWithout(slow, [&] { return Live(*m_Server) == 0; }));
+    EXPECT_TRUE(peers.RunUntil([&] { return Live(slow) == 0; })) << Live(slow);
+    EXPECT_EQ(marks, std::vector<bool>{true});
+
+    // The objects of a player who leaves go from the slow player too.
+    InstantiateAs(maker, OwnID(maker, 1));
+    ASSERT_TRUE(peers.RunUntil([&] { return Live(slow) == 1; }));
+    fallBehind();
+    maker.Disconnect(0);
+    ASSERT_TRUE(RunWithout(slow, [&] { return m_Server->GetPlayerCount() == 1 && Live(*m_Server) == 0; }));
+    EXPECT_TRUE(peers.RunUntil([&] { return Live(slow) == 0; })) << Live(slow);
+    EXPECT_TRUE(slow.IsClient());
+}
+
+// A destroy removes what every player holds: past its owner's relay allowance it still runs on the
+// server and reaches the others (the allowance owes it).
+TEST_F(NetworkHostileRequestTest, ADestroyPastItsOwnersRelayAllowanceStillRunsEverywhere)
+{
+    Join();
+    NetworkManager& maker = *m_Client;
+    NetworkManager& other = JoinAnother();
+    NetworkView::RegisterRPCName("Note");
+    const NetworkViewID shared{0, 3, NetworkViewID::kScene};
+    MakeView(*m_Server, "shared", shared);
+    // The fixture destroys every view of its managers itself.
+    m_Objects.pop_back();
+    const NetworkViewID made = OwnID(maker, 0);
+    InstantiateAs(maker, made);
+    ASSERT_TRUE(peers.RunUntil([&] { return Live(other) == 1; }));
+    LogCapture log;
+    BitStream call;
+    WriteScriptRPCHeader(call, ScriptRPCHeader{shared, 1, false, 0});
+    call.WriteInt32(1);
+    for (int i = 0; i < 250; ++i)
+        CallServer(maker, "Note", call);
+    Destroy(maker, made);
+    ASSERT_TRUE(Flush(maker, log));
+    EXPECT_EQ(Count(log.Text(), "the excess is refused"), 1);
+    EXPECT_EQ(ViewOf(*m_Server, made), nullptr);
+    EXPECT_TRUE(peers.RunUntil([&] { return Live(other) == 0; }));
+}
+
+// A player who leaves takes the objects its instantiations made, but not one whose view it handed
+// to another player, nor the objects above such a view.
+TEST_F(NetworkHostileRequestTest, APlayerWhoLeavesTakesOnlyTheObjectsItStillOwns)
+{
+    Join();
+    NetworkManager& maker = *m_Client;
+    NetworkManager& stays = JoinAnother();
+    const NetworkViewID kept = OwnID(maker, 0);
+    const NetworkViewID handed = OwnID(maker, 1);
+    InstantiateAs(maker, kept);
+    InstantiateAs(maker, handed);
+    ASSERT_TRUE(peers.RunUntil([&] { return Live(stays) == 2 && Live(*m_Server) == 2; }));
+    // Every peer gives the second object's view an id of the player who stays.
+    const NetworkViewID given = OwnID(stays, 0);
+    for (NetworkManager* manager : {m_Server, &stays})
+    {
+        NetworkView* view = ViewOf(*manager, handed);
+        ASSERT_NE(view, nullptr);
+        view->SetViewID(given);
+    }
+    maker.Disconnect(0);
+    ASSERT_TRUE(peers.RunUntil([&] { return m_Server->GetPlayerCount() == 1; }));
+    peers.RunUntil([] { return false; }, 200);
+    for (NetworkManager* manager : {m_Server, &stays})
+    {
+        EXPECT_EQ(Live(*manager), 1);
+        EXPECT_EQ(ViewOf(*manager, kept), nullptr);
+        EXPECT_NE(ViewOf(*manager, given), nullptr);
+    }
 }
 
 // A state message as an owner sends it, its values written by the caller.
