@@ -191,6 +191,11 @@ void TakeScriptEvents(const HostScript& script, uint64_t tick, size_t& next, std
         case ScriptEventKind::Quit:
             event.kind = BackendEvent::Quit;
             break;
+        case ScriptEventKind::Screen:
+            event.kind = BackendEvent::Resize;
+            event.x = e.x;
+            event.y = e.y;
+            break;
         case ScriptEventKind::Rotate:
             event.kind = BackendEvent::Rotate;
             event.orientation = e.orientation;

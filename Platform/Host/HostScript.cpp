@@ -415,6 +415,22 @@ bool ParseEventLine(const std::string_view (&f)[kMaxFields], size_t n, ScriptEve
         event.text = std::string(f[2]);
         return true;
     }
+    if (kind == "screen")
+    {
+        event.kind = ScriptEventKind::Screen;
+        if (n != 4)
+        {
+            error = "screen takes <width> <height>";
+            return false;
+        }
+        if (!ParseFloat(f[2], 1.0f, kMaxScriptScreenSize, event.x) ||
+            !ParseFloat(f[3], 1.0f, kMaxScriptScreenSize, event.y))
+        {
+            error = "bad screen size";
+            return false;
+        }
+        return true;
+    }
     if (kind == "rotate")
     {
         event.kind = ScriptEventKind::Rotate;
@@ -572,6 +588,9 @@ bool ParseHostScript(const char* text, size_t length, HostScript& script, std::s
         }
         else if (!ParseEventLine(fields, n, event, reason))
             return fail(reason);
+        if (event.kind == ScriptEventKind::Screen && (event.x * result.screenScale > kMaxScriptScreenSize ||
+                                                      event.y * result.screenScale > kMaxScriptScreenSize))
+            return fail("screen too large");
         if (event.kind == ScriptEventKind::Accel || event.kind == ScriptEventKind::Motion)
             result.hasMotion = true;
         if (event.kind == ScriptEventKind::Location || event.kind == ScriptEventKind::Heading)

@@ -12,6 +12,8 @@
 // comment; blank lines are ignored. A window takes the screen line's size and keeps its own scale.
 //
 //   screen <width> <height> [<scale>]      first line only (tick omitted): screen size in points
+//   <tick> screen <width> <height>         the window resized to that size in points, as a desktop
+//                                          window is dragged; the scale stays
 //   <tick> touch <finger> <phase> <x> <y>  phase: began, moved, stationary, ended, cancelled;
 //                                          position in points from the top-left corner
 //   <tick> mouse <phase> <x> <y>           the window's mouse with its left button: began presses
@@ -76,6 +78,7 @@ enum class ScriptEventKind : uint8_t
     AdSdk,
     Mouse,
     Wheel,
+    Screen,
 };
 
 enum class ScriptAdvert : uint8_t
@@ -140,7 +143,7 @@ struct ScriptEvent
     ScriptEventKind kind = ScriptEventKind::Quit;
     int32_t finger = 0;         // Touch
     TouchPhase phase = TouchPhase::Began; // Touch, Mouse
-    float x = 0.0f, y = 0.0f;   // Touch, Mouse, Wheel: points
+    float x = 0.0f, y = 0.0f;   // Touch, Mouse, Wheel: points; Screen: the new size in points
     float wheelSteps = 0.0f;    // Wheel
     bool on = false;            // Focus, Pause; Pad button: down
     std::string text;           // Text (UTF-8); Remote: the payload; AdSdk: the location

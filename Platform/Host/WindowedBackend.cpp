@@ -162,8 +162,15 @@ public:
     void PollEvents(uint64_t tick, std::vector<BackendEvent>& events) override
     {
         PollWindowEvents(events);
-        if (m_Script != nullptr)
-            TakeScriptEvents(*m_Script, tick, m_NextScriptEvent, events);
+        if (m_Script == nullptr)
+            return;
+        const size_t first = events.size();
+        TakeScriptEvents(*m_Script, tick, m_NextScriptEvent, events);
+        // A script's resize takes the window along, so that what it shows is not stretched; the
+        // window's own resize event that follows names the size the player already has.
+        for (size_t i = first; i < events.size(); ++i)
+            if (events[i].kind == BackendEvent::Resize)
+                SDL_SetWindowSize(m_Window, static_cast<int>(events[i].x), static_cast<int>(events[i].y));
     }
 
     void PollWindowEvents(std::vector<BackendEvent>& events)

@@ -256,10 +256,11 @@ void HostMainSurfaceRebuilt(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     {
         if (auto* screen = static_cast<ScreenManagerLinux*>(GetScreenManager()))
         {
-            const bool changed = screen->GetWidth() != color->width || screen->GetHeight() != color->height;
             screen->SetCurrentSize(color->width, color->height);
-            // Cameras whose aspect follows their rect take the new screen's.
-            if (CameraManager* cameras = GetCameraManagerPtr(); changed && cameras != nullptr)
+            // Cameras whose aspect follows their rect take the new surface's. The shell's resize
+            // has already given the screen its new size, so the screen's old size cannot tell
+            // whether the shape changed; a surface rebuilt at its own size changes no aspect.
+            if (CameraManager* cameras = GetCameraManagerPtr())
                 cameras->UpdateImplicitAspects();
         }
         // The screen's memory estimate follows the new size; the per-pixel sizes stay.

@@ -114,6 +114,28 @@ TEST_F(EngineShell, ARebuiltScreenUpdatesTheCamerasAspects)
     DestroyObjectHighLevel(&fixed);
 }
 
+// The window's road: a resize lays the view out at its new bounds, which give the screen its new
+// size at once, and the surface rebuilt at the next repaint takes the cameras' aspects along.
+TEST_F(EngineShell, AWindowResizedUpdatesTheCamerasAspectsAtTheRebuild)
+{
+    Launch();
+    if (!m_HostStarted)
+        return;
+    GameObject& following = CreateGameObject("Following", "Transform", "Camera", nullptr);
+    Camera* camera = following.QueryComponent<Camera>();
+    ASSERT_NEAR(camera->GetAspect(), 640.0f / 480.0f, 1e-5f);
+    MirelView* view = controller.mirelView();
+    using Mirel::Host::Size;
+    for (const Size size : {Size{960.0f, 540.0f}, Size{480.0f, 480.0f}, Size{640.0f, 480.0f}})
+    {
+        view->bounds = size;
+        view->LayoutSubviews();
+        controller.repaint();
+        EXPECT_NEAR(camera->GetAspect(), size.width / size.height, 1e-5f) << size.width << " x " << size.height;
+    }
+    DestroyObjectHighLevel(&following);
+}
+
 // Nothing reads a frame's pixels unless the test asks: the presents go on, none is read back.
 TEST_F(EngineShell, FramesAreReadBackOnlyWhenAsked)
 {

@@ -12,8 +12,9 @@ namespace ME = MirelEngine;
 namespace
 {
 
+// Back to building from a pause is the same return as Stop's: a drive paused left the aids hidden.
 constexpr LevelState kShowFrom[] = {LevelState::StartBuilding, LevelState::BuildingOverlay, LevelState::Driving,
-                                    LevelState::Result};
+                                    LevelState::Result, LevelState::Paused};
 constexpr LevelState kHideTransitions[][2] = {
     {LevelState::Building, LevelState::BuildingOverlay}, {LevelState::StartDriving, LevelState::Driving},
     {LevelState::Building, LevelState::Driving},         {LevelState::Driving, LevelState::Driving},

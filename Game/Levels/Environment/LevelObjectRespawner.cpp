@@ -45,6 +45,7 @@ LevelObjectRespawner::LevelObjectRespawner() : InjectableBehaviour()
     copies = Mirel::ScriptRuntime::New<ObjectList>();
     respawnCallback =
         StateTransitionCallback::Bind<&LevelObjectRespawner::OnTransition>(Ref<LevelObjectRespawner>(this));
+    returnCallback = StateTransitionCallback::Bind<&LevelObjectRespawner::Respawn>(Ref<LevelObjectRespawner>(this));
 }
 
 Ref<Tarnwell::DependencySet> LevelObjectRespawner::DeclareDependencies()
@@ -59,12 +60,16 @@ void LevelObjectRespawner::OnEnableEx()
     for (const auto& transition : kRespawnTransitions)
         levelFlow->AddTransitionListener(
             Mirel::ScriptRuntime::New<StateTransitionListener>(transition[0], transition[1], respawnCallback));
+    levelFlow->AddTransitionListener(Mirel::ScriptRuntime::New<StateTransitionListener>(
+        LevelState::Paused, LevelState::Building, returnCallback));
 }
 
 void LevelObjectRespawner::OnDisableEx()
 {
-    if (IsAlive(levelFlow.Get()))
-        levelFlow->RemoveTransitionListener(respawnCallback);
+    if (!IsAlive(levelFlow.Get()))
+        return;
+    levelFlow->RemoveTransitionListener(respawnCallback);
+    levelFlow->RemoveTransitionListener(returnCallback);
 }
 
 void LevelObjectRespawner::Register(Ref<ME::GameObject> object)

@@ -28,6 +28,9 @@ class LevelObjectRespawner : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<ObjectList>, copies);
     MIREL_FIELD(Ref<LevelStateMachine>, levelFlow);
     MIREL_FIELD_F(Ref<StateTransitionCallback>, respawnCallback, Mirel::ScriptRuntime::kFieldPrivate);
+    // Respawn itself, for a pause left for building: that return ends the run as Stop's does,
+    // while a pause left for a drive does not respawn.
+    MIREL_FIELD_F(Ref<StateTransitionCallback>, returnCallback, Mirel::ScriptRuntime::kFieldPrivate);
 
     // The object becomes a template: deactivated and kept, in registration order.
     void Register(Ref<MirelEngine::GameObject> object);

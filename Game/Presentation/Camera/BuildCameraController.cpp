@@ -242,6 +242,7 @@ void BuildCameraController::OnDragMove(Vector2 position, Vector2 delta)
 
 void BuildCameraController::LateUpdate()
 {
+    FrameAgainOnResize();
     const Vector2 move = dragAccumulator * GridUnitsPerPixel(viewHelper->Zoom());
     dragAccumulator = Vector2{0.0f, 0.0f};
     if (move.Vector2Magnitude() > kMinPan)
@@ -346,8 +347,16 @@ float BuildCameraController::ZoomToShow(ME::Rect area)
     return std::clamp(half / t, zoomMin, zoomMax);
 }
 
+void BuildCameraController::FrameAgainOnResize()
+{
+    if (buildAreaFramed && (ME::Screen::get_width() != framedWidth || ME::Screen::get_height() != framedHeight))
+        FrameBuildArea();
+}
+
 void BuildCameraController::FrameBuildArea()
 {
+    framedWidth = ME::Screen::get_width();
+    framedHeight = ME::Screen::get_height();
     ME::Rect area;
     if (!IsAlive(buildMode.Get()) || !ComputeBuildArea(area))
         return;
@@ -364,7 +373,8 @@ void BuildCameraController::FrameBuildArea()
         driveMode->focusBounds = ME::RectMinMaxRect(-kOpenBound, area.RectGetYMin(), kOpenBound, kOpenBound);
         driveMode->holdsFocus = true;
     }
-    buildMode->ApplyCamera();
+    if (currentMode.Get() == static_cast<ICameraMode*>(buildMode.Get()))
+        buildMode->ApplyCamera();
     buildMode->RecomputeEffectiveRegion();
 }
 

@@ -98,6 +98,9 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_FIELD_F(Ref<ClassicGestures::PinchMoveEventHandler>, onPinchMove, Mirel::ScriptRuntime::kFieldPrivate);
     // The build mode has been framed on the build area, at the first entry into building.
     MIREL_FIELD(bool, buildAreaFramed) = false;
+    // The screen size (pixels) the build area was last framed at.
+    MIREL_FIELD(int32_t, framedWidth) = 0;
+    MIREL_FIELD(int32_t, framedHeight) = 0;
 
     // --- Modes ---
     Ref<ICameraMode> get_CurrentMode() { return currentMode; }
@@ -196,8 +199,13 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     float ZoomToShow(MirelEngine::Rect area);
     // The build mode looks at the build area's centre at ZoomToShow, its focus held inside the
     // area from then on; the drive mode takes the same zoom, its focus held no lower than the
-    // area's bottom; nothing without an anchor.
+    // area's bottom; nothing without an anchor. The camera is placed only while the build mode
+    // is current: a run or a pause goes on with its own mode's view.
     void FrameBuildArea();
+    // Once the level has opened, a screen of another size (a resized window, a turned device)
+    // frames the build area again, as the level opens at that size.
+    void FrameAgainOnResize();
+    MIREL_METHOD(FrameAgainOnResize)
     MIREL_METHOD(ComputeBuildArea)
     MIREL_METHOD(ZoomToShow)
     MIREL_METHOD(FrameBuildArea)
@@ -215,7 +223,7 @@ class BuildCameraController : public Tarnwell::InjectableBehaviour, public ICame
     MIREL_METHOD(OnEnableEx)
     MIREL_METHOD(OnDisableEx)
     MIREL_METHOD(OnDestroyEx)
-    // The frame's drag, in grid units, panned when longer than kMinPan.
+    // FrameAgainOnResize, then the frame's drag, in grid units, panned when longer than kMinPan.
     void LateUpdate();
     MIREL_METHOD(LateUpdate)
 };

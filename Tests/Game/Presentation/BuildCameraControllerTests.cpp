@@ -538,5 +538,45 @@ TEST_F(BuildCameraControllerTest, TheFirstEntryIntoBuildingFramesTheAnchorsAreaT
     TakeLog();
 }
 
+// A screen of another shape (a resized window, a turned device) frames the anchors' area again as
+// the level opens at that size; a run goes on in its own mode's view meanwhile, at the new zoom,
+// and building comes back to the new framing.
+TEST_F(BuildCameraControllerTest, AResizedScreenFramesTheAreaAgainAsTheLevelOpensAtThatSize)
+{
+    PlaceAnchors();
+    MakeController();
+    auto* screen = static_cast<ScreenManagerLinux*>(GetScreenManager());
+    const int32_t width = ME::Screen::get_width(), height = ME::Screen::get_height();
+    const float opened = m_Build->zoom;
+    const ME::Rect area = ME::RectMinMaxRect(-2.5f, -4.5f, 8.5f, 3.5f);
+    Ref<ME::GameObject> car = Place("Car", Game::GridMath::GridToWorld(Vector2{1.0f, 0.0f}));
+    m_Machine->SetState(LevelState::Driving);
+    m_Drive->anchor = car->get_transform();
+    Frames(2);
+    const Vector2 watched = m_View->FocusGrid();
+
+    // Squeezed to a portrait screen while driving: the area's width now decides the zoom.
+    screen->SetCurrentSize(height / 2, height);
+    Frames(2);
+    const float narrow = m_Controller->ZoomToShow(area);
+    EXPECT_GT(narrow, opened * 1.5f);
+    EXPECT_NEAR(m_Drive->zoom, narrow, 1e-3f);
+    EXPECT_NEAR(m_View->Zoom(), narrow, 1e-2f);
+    ExpectNear(m_View->FocusGrid(), watched, 1e-3f); // still the car's view
+    m_Machine->SetState(LevelState::Building);
+    Frame();
+    EXPECT_NEAR(m_View->Zoom(), narrow, 1e-2f);
+    ExpectNear(m_View->FocusGrid(), area.RectGetCenter(), 1e-3f);
+
+    // Panned, then back to the first size: the opening view again, the pan forgotten.
+    m_Controller->Pan(Vector2{1.0f, 1.0f});
+    screen->SetCurrentSize(width, height);
+    Frame();
+    EXPECT_NEAR(m_Build->zoom, opened, 1e-3f);
+    EXPECT_NEAR(m_View->Zoom(), opened, 1e-2f);
+    ExpectNear(m_View->FocusGrid(), area.RectGetCenter(), 1e-3f);
+    TakeLog();
+}
+
 } // namespace
 } // namespace camera_test

@@ -86,6 +86,11 @@ TEST(HostScript, RefusesBadLinesWithTheirNumber)
         {"1 wheel 0 0", "line 1: wheel takes <x> <y> <steps>, steps -100 ... 100"},
         {"1 wheel 0 0 101", "line 1: wheel takes <x> <y> <steps>, steps -100 ... 100"},
         {"1 wheel nan 0 1", "line 1: wheel takes <x> <y> <steps>, steps -100 ... 100"},
+        {"1 screen 640", "line 1: screen takes <width> <height>"},
+        {"1 screen 640 480 2", "line 1: screen takes <width> <height>"},
+        {"1 screen 0 480", "line 1: bad screen size"},
+        {"1 screen 640 nan", "line 1: bad screen size"},
+        {"screen 100 100 4\n1 screen 5000 100", "line 2: screen too large"},
     };
     for (const auto& [text, expected] : cases)
     {
@@ -96,6 +101,30 @@ TEST(HostScript, RefusesBadLinesWithTheirNumber)
         EXPECT_EQ(error, expected) << text;
         EXPECT_TRUE(script.events.empty());
     }
+}
+
+// A screen line with a tick is the window resized, as a desktop window is: the host hears it as
+// the window's own resize, in points, the scale the first line gave kept.
+TEST(HostScript, AScreenLineWithATickIsAWindowResize)
+{
+    HostScript script;
+    std::string error;
+    ASSERT_TRUE(Parse("screen 640 480 2\n5 screen 960 540\n9 screen 320.5 200\n", script, error)) << error;
+    EXPECT_EQ(script.screenWidth, 640.0f);
+    EXPECT_EQ(script.screenScale, 2.0f);
+    ASSERT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(script.events[0].kind, ScriptEventKind::Screen);
+    EXPECT_EQ(script.events[0].tick, 5u);
+
+    std::vector<Detail::BackendEvent> events;
+    size_t next = 0;
+    Detail::TakeScriptEvents(script, 9, next, events);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Detail::BackendEvent::Resize);
+    EXPECT_EQ(events[0].x, 960.0f);
+    EXPECT_EQ(events[0].y, 540.0f);
+    EXPECT_EQ(events[1].x, 320.5f);
+    EXPECT_EQ(events[1].y, 200.0f);
 }
 
 // The mouse's lines reach the host as the window's mouse does: a pointer of the mouse type beside

@@ -360,6 +360,9 @@ TEST_F(RespawnTest, EachDriveAndEachReturnToBuildingStartWithAFreshCopyAtTheStar
         {LevelState::Driving, LevelState::Driving, true}, {LevelState::Driving, LevelState::Result, false},
         {LevelState::Result, LevelState::Driving, false}, {LevelState::Driving, LevelState::Building, true},
         {LevelState::Building, LevelState::BuildingOverlay, true},
+        // Back to building from a paused drive puts back what the drive knocked about, as Stop does.
+        {LevelState::BuildingOverlay, LevelState::Building, false}, {LevelState::Building, LevelState::Driving, true},
+        {LevelState::Driving, LevelState::Paused, false},           {LevelState::Paused, LevelState::Building, true},
     };
     for (const Case& c : cases)
     {
@@ -416,6 +419,8 @@ TEST_F(LevelEnvironmentTest, TaggedRenderersShowOnlyWhileBuilding)
         {LevelState::Driving, LevelState::Building, true},       {LevelState::Building, LevelState::BuildingOverlay, false},
         {LevelState::BuildingOverlay, LevelState::Building, true}, {LevelState::Building, LevelState::Paused, true},
         {LevelState::Paused, LevelState::Driving, false},        {LevelState::Driving, LevelState::Paused, false},
+        // Back to building from a paused drive shows them again, as Stop does.
+        {LevelState::Paused, LevelState::Building, true},        {LevelState::Building, LevelState::Driving, false},
         {LevelState::Result, LevelState::Building, true},        {LevelState::StartDriving, LevelState::Driving, false},
     };
     for (const Case& c : cases)
