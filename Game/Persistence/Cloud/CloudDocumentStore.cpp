@@ -193,9 +193,11 @@ Routine ICloudDocumentStore::ReadRoutine(Ref<DocumentReadOperation> operation, R
             operation->IsDone = true;
             co_return;
         }
-        if (Passed(deadline))
+        // A document deleted meanwhile never arrives: no wait for it.
+        const bool gone = !CloudDocumentsPlugin::FileExists(flat);
+        if (gone || Passed(deadline))
         {
-            operation->Error = TimeoutError(flat);
+            operation->Error = gone ? Text("The cloud document is gone: " + Utf8(flat)) : TimeoutError(flat);
             operation->Succeeded = false;
             operation->IsDone = true;
             co_return;
@@ -234,11 +236,17 @@ Ref<ICloudOperation> ICloudDocumentStore::ListFiles()
 
 Ref<System::String> ICloudDocumentStore::ListedName(Ref<System::String> fullPath)
 {
-    std::string name = Utf8(LocalFileLister::NormalizeSeparators(fullPath));
-    name.erase(0, name.find_first_not_of('/') == std::string::npos ? name.size() : name.find_first_not_of('/'));
+    // The separators are taken for slashes to find where the document's own name starts; that
+    // name keeps its characters, so that a name the store cannot hold is seen as such.
+    const std::string path = Utf8(fullPath);
+    const std::string normalized = Utf8(LocalFileLister::NormalizeSeparators(fullPath));
+    size_t start = normalized.find_first_not_of('/') == std::string::npos ? normalized.size()
+                                                                           : normalized.find_first_not_of('/');
     const size_t container = size_t(containerPath.IsNull() ? 0 : containerPath->ToUTF8().size());
-    if (container < name.size())
-        name.erase(0, container);
+    if (container < normalized.size() - start)
+        start += container;
+    // A separator and a slash are one byte each, so the positions are the text's own.
+    std::string name = path.substr(start);
     const std::string hidden = CloudStorageHelper::kIgnorePrefixes[0];
     const std::string suffix = CloudDocumentsPlugin::kPlaceholderSuffix;
     if (name.size() > hidden.size() + suffix.size() && name.rfind(hidden, 0) == 0 &&
@@ -266,18 +274,25 @@ Routine ICloudDocumentStore::ListRoutine(Ref<DocumentListOperation> operation)
     for (const Ref<System::String>& name : names)
         if (!CloudDocumentsPlugin::IsFileDownloaded(name))
             LogLine("Cloud document not on this device yet: " + Utf8(name));
-    for (const Ref<System::String>& name : names)
+    // One wait for all the documents still on their way (each asked every frame), not one after
+    // another. A document gone meanwhile, or one whose name cannot be a file here (it is never
+    // downloaded), is not waited for.
+    const int64_t deadline = Deadline(DocumentListOperation::kTimeoutTicks);
+    for (;;)
     {
-        const int64_t deadline = Deadline(DocumentListOperation::kTimeoutTicks);
-        while (!CloudDocumentsPlugin::IsFileDownloaded(name))
-        {
-            if (Passed(deadline))
+        const bool late = Passed(deadline);
+        bool waiting = false;
+        for (const Ref<System::String>& name : names)
+            if (CloudFileRoutines::IsKeepableName(Unmangle(name)) && !CloudDocumentsPlugin::IsFileDownloaded(name) &&
+                CloudDocumentsPlugin::FileExists(name))
             {
-                LogLine("Cloud document did not arrive in time: " + Utf8(name));
-                break;
+                waiting = true;
+                if (late)
+                    LogLine("Cloud document did not arrive in time: " + Utf8(name));
             }
-            co_yield nullptr;
-        }
+        if (!waiting || late)
+            break;
+        co_yield nullptr;
     }
     Ref<TextArray> result = TextArray::New(int32_t(names.size()));
     for (size_t i = 0; i < names.size(); ++i)

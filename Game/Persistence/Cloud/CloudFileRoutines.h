@@ -69,9 +69,12 @@ class CloudFileRoutines final : public System::Object
 
     // Whether a cloud name may become a local path under the save root.
     static bool IsPlainCloudName(Ref<System::String> name);
-    // The names that may become local files here, in order: plain, each part within the file
-    // system's name limit, and no folder part that is another listed name. Each other one is
-    // logged as left in the cloud.
+    // Whether a listed cloud name may become a local file here: plain, with no character the store
+    // refuses, as the cloud spells it (its listing's text was UTF-8), each part within the file
+    // system's name limit.
+    static bool IsKeepableName(Ref<System::String> name);
+    // The names that may become local files here, in order: keepable, and no folder part that is
+    // another listed name. Each other one is logged as left in the cloud.
     static Ref<NameList> KeepableNames(Ref<NameList> names);
     // Writes a finished download's bytes under root + "/" + name (its folder made first) and marks
     // it excluded from backups; a name that is not plain is logged as an error and nothing is
@@ -119,6 +122,7 @@ class CloudFileRoutines final : public System::Object
                                     Ref<HandleRoutineFactory> factory);
 
     MIREL_METHOD(IsPlainCloudName)
+    MIREL_METHOD(IsKeepableName)
     MIREL_METHOD(KeepableNames)
     MIREL_METHOD(SaveDownloaded)
     MIREL_METHOD(ShouldSync)

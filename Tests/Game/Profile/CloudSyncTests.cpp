@@ -256,6 +256,46 @@ TEST_F(CloudSyncTest, TwoChangedCopiesSetTheConflictFlag)
     TakeLog();
 }
 
+// A game save made in any frame of an update (before its transfer reads the file, while the cloud
+// answers, after it) is what the local file and the cloud end with, through either provider and
+// in both directions: an empty cloud is seeded, a cloud that holds the file is pulled from.
+class CloudSaveDuringUpdateTest : public CloudSyncTest, public testing::WithParamInterface<int32_t>
+{
+};
+
+TEST_P(CloudSaveDuringUpdateTest, TheSaveIsWhatBothSidesEndWith)
+{
+    Connect();
+    const std::string path = m_Root + "/profile.dat";
+    WriteLocal(path, "seed");
+    Ref<CloudSync> sync = Initialised(GetParam());
+    for (const bool pull : {false, true})
+        for (int frames = 0; frames < 14; ++frames)
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(m_Cloud))
+                std::filesystem::remove_all(entry.path());
+            WriteLocal(path, "older save");
+            if (pull)
+                WriteLocal(m_Cloud + "/profile.dat", "cloud save");
+            const int64_t now = System::DateTime::get_UtcNow().get_Ticks();
+            sync->OnRemoteChanges(Changes({Timed("profile.dat", now + 60 * kSecond)}));
+            Frames(frames);
+            sync->Write(Text(path), Bytes("newer save"));
+            Frames(30);
+            const std::string log = TakeLog();
+            const std::string what = std::string(pull ? "pull" : "seed") + ", saved after frame " + std::to_string(frames);
+            EXPECT_EQ(sync->get_SyncState(), State::kReady) << what;
+            EXPECT_EQ(profile_test::FileText(path), "newer save") << what << log;
+            EXPECT_EQ(CloudFile("profile.dat"), "newer save") << what << log;
+        }
+    EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, CloudSaveDuringUpdateTest, testing::Values(CloudSyncTest::kLoopback, CloudSyncTest::kDocuments),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return info.param == CloudSyncTest::kLoopback ? "Loopback" : "Documents";
+                         });
+
 // The conflict flag stays set while the player is asked and until the answer's transfer has gone
 // through; a replace of the cloud keeps the cloud's files on this device first, in a folder of its
 // own, and leaves the cloud as it is when one cannot be kept here (a local failure counts as one);

@@ -3,6 +3,7 @@
 // all), and the worker brings a save folder and the loopback cloud together in its three modes.
 #include "Game/Persistence/Cloud/CloudFileRoutines.h"
 #include "Game/Persistence/Cloud/CloudTransferWorker.h"
+#include "Game/Persistence/Cloud/CloudStore.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Tests/Game/Profile/CloudTestStore.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
@@ -322,6 +323,51 @@ TEST_F(CloudTransferSyncTest, AFileGoneBeforeItsUploadFailsTheSyncButEndsIt)
     EXPECT_NE(log.find("Cloud upload of \"gone.dat\" failed on this device"), std::string::npos) << log;
     EXPECT_EQ(CloudFile("profile.dat"), "local");
     EXPECT_FALSE(InCloud("gone.dat"));
+}
+
+// A save or a delete made in any frame of a transfer (before its step reads the file, while the
+// cloud answers, after it) is what the local file and the cloud end with, through either provider:
+// seeding an empty cloud uploads the file, a cloud that holds it pulls it down.
+TEST_F(CloudTransferSyncTest, ASaveDuringATransferIsWhatBothSidesEndWith)
+{
+    Connect();
+    const std::string folder = m_Root + "/Dev";
+    const std::string path = folder + "/profile.dat";
+    Game::Persistence::SaveFileStore::SetRootPath(Text(folder));
+    Ref<Game::Persistence::ICloudDocumentStore> documents =
+        AddScript<Game::Persistence::ICloudDocumentStore>(m_Host->get_gameObject());
+    while (documents->Initialize()->MoveNext())
+        ;
+    const Ref<ICloudStore> stores[] = {m_Store, SR::RefCast<ICloudStore>(Ref<System::Object>(documents.Get()))};
+    for (const Ref<ICloudStore>& store : stores)
+        for (const bool pull : {false, true})
+            for (const bool deletes : {false, true})
+                for (int frames = 0; frames < 10; ++frames)
+                {
+                    for (const auto& entry : std::filesystem::directory_iterator(m_Cloud))
+                        std::filesystem::remove_all(entry.path());
+                    WriteLocal(path, "older save");
+                    if (pull)
+                        WriteLocal(m_Cloud + "/profile.dat", "cloud save");
+                    Ref<CloudContext> context =
+                        SR::New<CloudContext>(Ref<MirelEngine::MonoBehaviour>(m_Host.Get()), store, 2);
+                    Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(context);
+                    Ref<Game::Persistence::SaveFileStore> saves = SR::New<Game::Persistence::SaveFileStore>(context);
+                    m_Host->StartCoroutine(worker->Sync(TransferMode::kPullOrSeed));
+                    Frames(frames);
+                    if (deletes)
+                        saves->Delete(Text(path));
+                    else
+                        saves->Write(Text(path), cloud_test::Bytes("newer save"));
+                    Frames(20);
+                    const std::string log = TakeLog();
+                    const std::string what = std::string(store.Get() == m_Store.Get() ? "loopback" : "documents") +
+                                             (pull ? " pull, " : " seed, ") + (deletes ? "deleted" : "saved") +
+                                             " after frame " + std::to_string(frames);
+                    EXPECT_FALSE(worker->IsBusy()) << what;
+                    EXPECT_EQ(profile_test::FileText(path), deletes ? "" : "newer save") << what << log;
+                    EXPECT_EQ(CloudFile("profile.dat"), deletes ? "" : "newer save") << what << log;
+                }
 }
 
 // Every item starts at once and the runner ends when all handles are done; none ends it at once.
