@@ -371,27 +371,35 @@ Routine ICloudDocumentStore::ProcessChanges(Ref<CloudDocumentRecordArray> record
         CloudDocumentsPlugin::IsFileDownloaded(record->path);
         LogLine("Cloud document on its way: " + Utf8(record->path));
     }
+    // One wait for all the documents on their way, as the listing waits; a document gone
+    // meanwhile, or one whose name cannot be a file here, is not waited for.
+    const int64_t deadline = Deadline(kDownloadTimeoutTicks);
+    for (;;)
+    {
+        const bool late = Passed(deadline);
+        bool waiting = false;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Ref<CloudDocumentRecord> record = (*records)[i];
+            if (!ignored(i) && !record->downloaded && CloudFileRoutines::IsKeepableName(Unmangle(record->path)) &&
+                !CloudDocumentsPlugin::IsFileDownloaded(record->path) && CloudDocumentsPlugin::FileExists(record->path))
+            {
+                waiting = true;
+                if (late)
+                    LogLine("Cloud document did not arrive in time: " + Utf8(record->path));
+            }
+        }
+        if (!waiting || late)
+            break;
+        co_yield nullptr;
+    }
     SR::TracedVector<Ref<CloudChange>> changes;
     changes.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<CloudDocumentRecord> record = (*records)[i];
-        if (ignored(i))
-            continue;
-        if (!record->downloaded)
-        {
-            const int64_t deadline = Deadline(kDownloadTimeoutTicks);
-            while (!CloudDocumentsPlugin::IsFileDownloaded(record->path))
-            {
-                if (Passed(deadline))
-                {
-                    LogLine("Cloud document did not arrive in time: " + Utf8(record->path));
-                    break;
-                }
-                co_yield nullptr;
-            }
-        }
-        changes.push_back(SR::New<CloudChange>(Unmangle(record->path), 1, true, record->modificationTime));
+        if (!ignored(i))
+            changes.push_back(SR::New<CloudChange>(Unmangle(record->path), 1, true, record->modificationTime));
     }
     Ref<CloudChangeArray> raised = CloudChangeArray::New(int32_t(changes.size()));
     for (size_t i = 0; i < changes.size(); ++i)

@@ -101,15 +101,18 @@ TEST_F(CloudTransferTest, AHostileCloudNameWritesNothingLocally)
     EXPECT_FALSE(std::filesystem::exists(m_Root + "/../x"));
 }
 
-// The names a transfer may make files of here: a name that is not plain, one with a part past the
-// file system's name limit, or one under a folder that another listed name takes as a file is left
-// out and logged; the others keep their order.
+// The names a transfer may make files of here: a name that is not plain, one the store refuses (a
+// backslash, which is also a slash to the local store, or a dollar sign), one that was not UTF-8
+// (the listing's text holds the replacement character for it), one with a part past the file
+// system's name limit, or one under a folder that another listed name takes as a file is left out
+// and logged; the others keep their order.
 TEST_F(CloudTransferTest, OnlyNamesThatCanBeFilesHereAreKeepable)
 {
     const std::string longPart(NAME_MAX + 1, 'n');
     const std::string longestPart(NAME_MAX, 'n');
-    const std::vector<std::string> listed = {"profile.dat", "odd//name.dat",        "x",     "x/y.dat",
-                                             longPart,      "Bridges/" + longestPart, "a/b/c", "../up"};
+    const std::vector<std::string> listed = {"profile.dat", "odd//name.dat",          "x",          "x/y.dat",
+                                             longPart,      "Bridges/" + longestPart, "a/b/c",      "../up",
+                                             "a\\b/c",      "x\\z.dat",               "dollar$.dat", "bad\xEF\xBF\xBD.dat"};
     Ref<Game::Persistence::NameList> names = Game::Persistence::NameList::New();
     for (const std::string& name : listed)
         names->Add(Text(name));
@@ -120,7 +123,9 @@ TEST_F(CloudTransferTest, OnlyNamesThatCanBeFilesHereAreKeepable)
     for (int32_t i = 0; i < kept->get_Count(); ++i)
         keptText += kept->get_Item(i)->ToUTF8() + ";";
     EXPECT_EQ(keptText, "profile.dat;x;Bridges/" + longestPart + ";a/b/c;");
-    for (const std::string& name : {std::string("odd//name.dat"), std::string("x/y.dat"), longPart, std::string("../up")})
+    for (const std::string& name : {std::string("odd//name.dat"), std::string("x/y.dat"), longPart, std::string("../up"),
+                                    std::string("a\\b/c"), std::string("x\\z.dat"), std::string("dollar$.dat"),
+                                    std::string("bad\xEF\xBF\xBD.dat")})
         EXPECT_NE(log.find("cannot be kept here: \"" + name + "\""), std::string::npos) << name;
 }
 
