@@ -58,6 +58,24 @@ Ref<System::String> TimeoutError(const Ref<System::String>& flat)
     return Text(message);
 }
 
+// One look at the documents a wait is for, all of them together rather than one after another:
+// whether any is still on its way (asking may start its download). A document gone meanwhile, or
+// one whose name cannot be a file here (it never comes down), is not waited for. When late, each
+// one still awaited is logged.
+bool AnyOnItsWay(const Ref<TextArray>& flatNames, bool late)
+{
+    bool waiting = false;
+    for (const Ref<System::String>& name : *flatNames)
+        if (CloudFileRoutines::IsKeepableName(ICloudDocumentStore::Unmangle(name)) &&
+            !CloudDocumentsPlugin::IsFileDownloaded(name) && CloudDocumentsPlugin::FileExists(name))
+        {
+            waiting = true;
+            if (late)
+                LogLine("Cloud document did not arrive in time: " + Utf8(name));
+        }
+    return waiting;
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -274,29 +292,15 @@ Routine ICloudDocumentStore::ListRoutine(Ref<DocumentListOperation> operation)
     for (const Ref<System::String>& name : names)
         if (!CloudDocumentsPlugin::IsFileDownloaded(name))
             LogLine("Cloud document not on this device yet: " + Utf8(name));
-    // One wait for all the documents still on their way (each asked every frame), not one after
-    // another. A document gone meanwhile, or one whose name cannot be a file here (it is never
-    // downloaded), is not waited for.
-    const int64_t deadline = Deadline(DocumentListOperation::kTimeoutTicks);
-    for (;;)
-    {
-        const bool late = Passed(deadline);
-        bool waiting = false;
-        for (const Ref<System::String>& name : names)
-            if (CloudFileRoutines::IsKeepableName(Unmangle(name)) && !CloudDocumentsPlugin::IsFileDownloaded(name) &&
-                CloudDocumentsPlugin::FileExists(name))
-            {
-                waiting = true;
-                if (late)
-                    LogLine("Cloud document did not arrive in time: " + Utf8(name));
-            }
-        if (!waiting || late)
-            break;
-        co_yield nullptr;
-    }
-    Ref<TextArray> result = TextArray::New(int32_t(names.size()));
+    Ref<TextArray> flat = TextArray::New(int32_t(names.size()));
     for (size_t i = 0; i < names.size(); ++i)
-        (*result)[int32_t(i)] = Unmangle(names[i]);
+        (*flat)[int32_t(i)] = names[i];
+    const int64_t deadline = Deadline(DocumentListOperation::kTimeoutTicks);
+    for (bool late = Passed(deadline); AnyOnItsWay(flat, late) && !late; late = Passed(deadline))
+        co_yield nullptr;
+    Ref<TextArray> result = TextArray::New(flat->GetLength());
+    for (int32_t i = 0; i < flat->GetLength(); ++i)
+        (*result)[i] = Unmangle((*flat)[i]);
     operation->Names = result;
     operation->Succeeded = true;
     operation->IsDone = true;
@@ -371,28 +375,16 @@ Routine ICloudDocumentStore::ProcessChanges(Ref<CloudDocumentRecordArray> record
         CloudDocumentsPlugin::IsFileDownloaded(record->path);
         LogLine("Cloud document on its way: " + Utf8(record->path));
     }
-    // One wait for all the documents on their way, as the listing waits; a document gone
-    // meanwhile, or one whose name cannot be a file here, is not waited for.
+    int32_t onItsWay = 0;
+    for (int32_t i = 0; i < count; ++i)
+        onItsWay += !ignored(i) && !(*records)[i]->downloaded;
+    Ref<TextArray> awaited = TextArray::New(onItsWay);
+    for (int32_t i = 0, next = 0; i < count; ++i)
+        if (!ignored(i) && !(*records)[i]->downloaded)
+            (*awaited)[next++] = (*records)[i]->path;
     const int64_t deadline = Deadline(kDownloadTimeoutTicks);
-    for (;;)
-    {
-        const bool late = Passed(deadline);
-        bool waiting = false;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            Ref<CloudDocumentRecord> record = (*records)[i];
-            if (!ignored(i) && !record->downloaded && CloudFileRoutines::IsKeepableName(Unmangle(record->path)) &&
-                !CloudDocumentsPlugin::IsFileDownloaded(record->path) && CloudDocumentsPlugin::FileExists(record->path))
-            {
-                waiting = true;
-                if (late)
-                    LogLine("Cloud document did not arrive in time: " + Utf8(record->path));
-            }
-        }
-        if (!waiting || late)
-            break;
+    for (bool late = Passed(deadline); AnyOnItsWay(awaited, late) && !late; late = Passed(deadline))
         co_yield nullptr;
-    }
     SR::TracedVector<Ref<CloudChange>> changes;
     changes.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i)

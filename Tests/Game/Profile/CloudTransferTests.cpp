@@ -331,8 +331,9 @@ TEST_F(CloudTransferSyncTest, AFileGoneBeforeItsUploadFailsTheSyncButEndsIt)
 }
 
 // A save or a delete made in any frame of a transfer (before its step reads the file, while the
-// cloud answers, after it) is what the local file and the cloud end with, through either provider:
-// seeding an empty cloud uploads the file, a cloud that holds it pulls it down.
+// cloud answers, after it) is what the local file and the cloud end with, through either provider
+// and in every mode: seeding an empty cloud or replacing the cloud uploads the file, pulling from
+// a cloud that holds it or replacing the local files downloads it.
 TEST_F(CloudTransferSyncTest, ASaveDuringATransferIsWhatBothSidesEndWith)
 {
     Connect();
@@ -344,11 +345,21 @@ TEST_F(CloudTransferSyncTest, ASaveDuringATransferIsWhatBothSidesEndWith)
     while (documents->Initialize()->MoveNext())
         ;
     const Ref<ICloudStore> stores[] = {m_Store, SR::RefCast<ICloudStore>(Ref<System::Object>(documents.Get()))};
+    const struct
+    {
+        int32_t mode;
+        bool cloudHoldsTheFile;
+        const char* name;
+    } transfers[] = {{TransferMode::kPullOrSeed, false, "seed"},
+                     {TransferMode::kPullOrSeed, true, "pull"},
+                     {TransferMode::kReplaceCloud, true, "replace the cloud"},
+                     {TransferMode::kReplaceLocal, true, "replace the local files"}};
     for (const Ref<ICloudStore>& store : stores)
-        for (const bool pull : {false, true})
+        for (const auto& transfer : transfers)
             for (const bool deletes : {false, true})
-                for (int frames = 0; frames < 10; ++frames)
+                for (int frames = 0; frames < 12; ++frames)
                 {
+                    const bool pull = transfer.cloudHoldsTheFile;
                     for (const auto& entry : std::filesystem::directory_iterator(m_Cloud))
                         std::filesystem::remove_all(entry.path());
                     WriteLocal(path, "older save");
@@ -358,7 +369,7 @@ TEST_F(CloudTransferSyncTest, ASaveDuringATransferIsWhatBothSidesEndWith)
                         SR::New<CloudContext>(Ref<MirelEngine::MonoBehaviour>(m_Host.Get()), store, 2);
                     Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(context);
                     Ref<Game::Persistence::SaveFileStore> saves = SR::New<Game::Persistence::SaveFileStore>(context);
-                    m_Host->StartCoroutine(worker->Sync(TransferMode::kPullOrSeed));
+                    m_Host->StartCoroutine(worker->Sync(transfer.mode));
                     Frames(frames);
                     if (deletes)
                         saves->Delete(Text(path));
@@ -366,9 +377,9 @@ TEST_F(CloudTransferSyncTest, ASaveDuringATransferIsWhatBothSidesEndWith)
                         saves->Write(Text(path), cloud_test::Bytes("newer save"));
                     Frames(20);
                     const std::string log = TakeLog();
-                    const std::string what = std::string(store.Get() == m_Store.Get() ? "loopback" : "documents") +
-                                             (pull ? " pull, " : " seed, ") + (deletes ? "deleted" : "saved") +
-                                             " after frame " + std::to_string(frames);
+                    const std::string what = std::string(store.Get() == m_Store.Get() ? "loopback, " : "documents, ") +
+                                             transfer.name + ", " + (deletes ? "deleted" : "saved") + " after frame " +
+                                             std::to_string(frames);
                     EXPECT_FALSE(worker->IsBusy()) << what;
                     EXPECT_EQ(profile_test::FileText(path), deletes ? "" : "newer save") << what << log;
                     EXPECT_EQ(CloudFile("profile.dat"), deletes ? "" : "newer save") << what << log;
