@@ -386,6 +386,39 @@ TEST_F(CloudTransferSyncTest, ASaveDuringATransferIsWhatBothSidesEndWith)
                 }
 }
 
+// The cloud may take an upload's bytes after a later save: here the store goes away while the
+// upload's first attempt waits (that attempt is lost), the game saves meanwhile (so the save is not
+// mirrored), and the store is back for the second attempt, which takes the older bytes. The upload
+// then sends the save as well, so the cloud does not keep the older bytes for the next pull to
+// bring down over the save.
+TEST_F(CloudTransferSyncTest, AnUploadThatASaveOvertookSendsTheSaveToo)
+{
+    Connect();
+    const std::string path = m_Root + "/Dev/profile.dat";
+    WriteLocal(path, "older save");
+    Game::Persistence::SaveFileStore::SetRootPath(Text(m_Root + "/Dev"));
+    Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(Context());
+    m_Host->StartCoroutine(worker->Sync(TransferMode::kPullOrSeed));
+    const auto uploadBegun = [] {
+        for (const std::string& line : Mirel::Services::TakeJournal())
+            if (line.find("CloudStore.Write") == 0)
+                return true;
+        return false;
+    };
+    int frames = 0;
+    for (; !uploadBegun() && frames < 20; ++frames)
+        Frames(1);
+    ASSERT_LT(frames, 20);
+    Mirel::Services::SetCloudStoreFolder("");
+    SR::New<Game::Persistence::SaveFileStore>(Context())->Write(Text(path), cloud_test::Bytes("newer save"));
+    Connect();
+    Frames(20);
+    const std::string log = TakeLog();
+    EXPECT_FALSE(worker->IsBusy()) << log;
+    EXPECT_EQ(profile_test::FileText(path), "newer save") << log;
+    EXPECT_EQ(CloudFile("profile.dat"), "newer save") << log;
+}
+
 // Every item starts at once and the runner ends when all handles are done; none ends it at once.
 TEST_F(CloudTransferSyncTest, RunAllInParallelStartsEveryItemAndWaitsForAll)
 {
