@@ -258,8 +258,8 @@ Ref<System::String> ICloudDocumentStore::ListedName(Ref<System::String> fullPath
     // name keeps its characters, so that a name the store cannot hold is seen as such.
     const std::string path = Utf8(fullPath);
     const std::string normalized = Utf8(LocalFileLister::NormalizeSeparators(fullPath));
-    size_t start = normalized.find_first_not_of('/') == std::string::npos ? normalized.size()
-                                                                           : normalized.find_first_not_of('/');
+    size_t start =
+        normalized.find_first_not_of('/') == std::string::npos ? normalized.size() : normalized.find_first_not_of('/');
     const size_t container = size_t(containerPath.IsNull() ? 0 : containerPath->ToUTF8().size());
     if (container < normalized.size() - start)
         start += container;

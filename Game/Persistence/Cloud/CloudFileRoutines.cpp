@@ -465,17 +465,18 @@ Routine CloudFileRoutines::DownloadFile(Ref<CloudContext> context, Ref<System::S
     }
     Ref<ICloudStore> store = context->store;
     co_yield RunRetry(context, Start::FromLambda([store, name] { return store->Read(name); }),
-                      Callback::FromLambda([context, root, name, local, before, readable](Ref<ICloudOperation> operation) {
-                          Ref<ByteArray> now;
-                          if (!local.IsNull() &&
-                              (TryLocally([&] { now = LocalBytes(local); }) != readable || !SameBytes(now, before)))
-                          {
-                              LogLine("Cloud download of \"" + Utf8(name) +
-                                      "\" not written: the file was saved here while it came down");
-                              return;
-                          }
-                          SaveDownloaded(context, operation, root, name);
-                      }),
+                      Callback::FromLambda(
+                          [context, root, name, local, before, readable](Ref<ICloudOperation> operation) {
+                              Ref<ByteArray> now;
+                              if (!local.IsNull() &&
+                                  (TryLocally([&] { now = LocalBytes(local); }) != readable || !SameBytes(now, before)))
+                              {
+                                  LogLine("Cloud download of \"" + Utf8(name) +
+                                          "\" not written: the file was saved here while it came down");
+                                  return;
+                              }
+                              SaveDownloaded(context, operation, root, name);
+                          }),
                       FileFailure(context, "Cloud download of", name));
     handle->IsDone = true;
 }

@@ -108,10 +108,14 @@ class CloudFileRoutines final : public System::Object
     // taken), so that copies an earlier replace kept stay as they are; not stamped. A folder that
     // cannot be made counts as a failed operation and nothing is downloaded.
     static Routine KeepRemoteCopies(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
-    // The local bytes are written back after the cloud write, whether it succeeded or not; a local
-    // read or write that fails counts as a failed operation. The handle is done on every path.
+    // The local bytes are written back after the cloud write, whether it succeeded or not, but only
+    // over themselves: a file saved meanwhile keeps the save, which is uploaded in turn, and one
+    // deleted meanwhile stays deleted. A local read or write that fails counts as a failed
+    // operation. The handle is done on every path.
     static Routine UploadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
                               Ref<Tarnwell::CompletionHandle> handle);
+    // Lands the cloud's bytes only while the local file holds what it held when the cloud was
+    // asked: a save made meanwhile is newer and stays (its own write takes it to the cloud).
     static Routine DownloadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
                                 Ref<Tarnwell::CompletionHandle> handle);
     static Routine DeleteRemoteFile(Ref<CloudContext> context, Ref<System::String> name,

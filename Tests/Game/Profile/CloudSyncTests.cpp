@@ -283,7 +283,8 @@ TEST_P(CloudSaveDuringUpdateTest, TheSaveIsWhatBothSidesEndWith)
             sync->Write(Text(path), Bytes("newer save"));
             Frames(30);
             const std::string log = TakeLog();
-            const std::string what = std::string(pull ? "pull" : "seed") + ", saved after frame " + std::to_string(frames);
+            const std::string what =
+                std::string(pull ? "pull" : "seed") + ", saved after frame " + std::to_string(frames);
             EXPECT_EQ(sync->get_SyncState(), State::kReady) << what;
             EXPECT_EQ(profile_test::FileText(path), "newer save") << what << log;
             EXPECT_EQ(CloudFile("profile.dat"), "newer save") << what << log;
@@ -291,7 +292,8 @@ TEST_P(CloudSaveDuringUpdateTest, TheSaveIsWhatBothSidesEndWith)
     EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
 }
 
-INSTANTIATE_TEST_SUITE_P(Providers, CloudSaveDuringUpdateTest, testing::Values(CloudSyncTest::kLoopback, CloudSyncTest::kDocuments),
+INSTANTIATE_TEST_SUITE_P(Providers, CloudSaveDuringUpdateTest,
+                         testing::Values(CloudSyncTest::kLoopback, CloudSyncTest::kDocuments),
                          [](const testing::TestParamInfo<int32_t>& info) {
                              return info.param == CloudSyncTest::kLoopback ? "Loopback" : "Documents";
                          });
@@ -451,10 +453,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConflictCase{"TheCloudGoneWhileAsking", CloudSyncTest::kLoopback, 0, Obstacle::kCloudGoesAway, false},
         ConflictCase{"ACloudFileThatCannotBeKept", CloudSyncTest::kLoopback, 0, Obstacle::kUnkeepableName, true},
         ConflictCase{"ADocumentThatCannotBeKept", CloudSyncTest::kDocuments, 0, Obstacle::kUnkeepableName, true},
-        ConflictCase{"ADocumentThatCannotBeKeptWithTheCloudsFiles", CloudSyncTest::kDocuments, 1, Obstacle::kUnkeepableName, true},
+        ConflictCase{"ADocumentThatCannotBeKeptWithTheCloudsFiles", CloudSyncTest::kDocuments, 1,
+                     Obstacle::kUnkeepableName, true},
         ConflictCase{"AFileWhereTheCopiesGo", CloudSyncTest::kLoopback, 0, Obstacle::kFileNamedLikeTheCopies, false},
-        ConflictCase{"AFileWhereTheCopiesGoThroughDocuments", CloudSyncTest::kDocuments, 0, Obstacle::kFileNamedLikeTheCopies,
-                     false},
+        ConflictCase{"AFileWhereTheCopiesGoThroughDocuments", CloudSyncTest::kDocuments, 0,
+                     Obstacle::kFileNamedLikeTheCopies, false},
         ConflictCase{"ACopyThatCannotBeWritten", CloudSyncTest::kDocuments, 0, Obstacle::kCopyWriteFails, false},
         ConflictCase{"ACopyThatCannotBeWrittenFromTheLoopback", CloudSyncTest::kLoopback, 0, Obstacle::kCopyWriteFails,
                      false},

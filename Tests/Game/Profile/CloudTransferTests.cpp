@@ -110,9 +110,10 @@ TEST_F(CloudTransferTest, OnlyNamesThatCanBeFilesHereAreKeepable)
 {
     const std::string longPart(NAME_MAX + 1, 'n');
     const std::string longestPart(NAME_MAX, 'n');
-    const std::vector<std::string> listed = {"profile.dat", "odd//name.dat",          "x",          "x/y.dat",
-                                             longPart,      "Bridges/" + longestPart, "a/b/c",      "../up",
-                                             "a\\b/c",      "x\\z.dat",               "dollar$.dat", "bad\xEF\xBF\xBD.dat"};
+    const std::vector<std::string> listed = {"profile.dat", "odd//name.dat", "x",
+                                             "x/y.dat",     longPart,        "Bridges/" + longestPart,
+                                             "a/b/c",       "../up",         "a\\b/c",
+                                             "x\\z.dat",    "dollar$.dat",   "bad\xEF\xBF\xBD.dat"};
     Ref<Game::Persistence::NameList> names = Game::Persistence::NameList::New();
     for (const std::string& name : listed)
         names->Add(Text(name));
@@ -123,9 +124,9 @@ TEST_F(CloudTransferTest, OnlyNamesThatCanBeFilesHereAreKeepable)
     for (int32_t i = 0; i < kept->get_Count(); ++i)
         keptText += kept->get_Item(i)->ToUTF8() + ";";
     EXPECT_EQ(keptText, "profile.dat;x;Bridges/" + longestPart + ";a/b/c;");
-    for (const std::string& name : {std::string("odd//name.dat"), std::string("x/y.dat"), longPart, std::string("../up"),
-                                    std::string("a\\b/c"), std::string("x\\z.dat"), std::string("dollar$.dat"),
-                                    std::string("bad\xEF\xBF\xBD.dat")})
+    for (const std::string& name :
+         {std::string("odd//name.dat"), std::string("x/y.dat"), longPart, std::string("../up"), std::string("a\\b/c"),
+          std::string("x\\z.dat"), std::string("dollar$.dat"), std::string("bad\xEF\xBF\xBD.dat")})
         EXPECT_NE(log.find("cannot be kept here: \"" + name + "\""), std::string::npos) << name;
 }
 
