@@ -1,8 +1,11 @@
 // The texts the cloud document plugin hands the game, read as UTF-8: a documents-changed
-// notification's record lines and the container path. Whatever the bytes, nothing raises; every
-// record read has a name without a line break or tab and a time within the calendar, and a
-// container path found is relative and ends with one slash.
+// notification's record lines, the container path, and a listing's NUL-separated names. Whatever
+// the bytes, nothing raises; every record read has a name without a line break or tab and a time
+// within the calendar, a container path found is relative and ends with one slash, and a listed
+// name kept for a file here is plain and holds nothing the store refuses or the text conversion
+// made up.
 #include "Fuzz/GameFuzzTarget.h"
+#include "Game/Persistence/Cloud/CloudFileRoutines.h"
 #include "Game/Persistence/Cloud/CloudStore.h"
 
 #include <cstdint>
@@ -33,5 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string container = Game::Persistence::ICloudDocumentStore::ContainerPathFrom(text)->ToUTF8();
     fuzz::Require(container.empty() || (container.back() == '/' && (container.size() < 2 ||
                                                                      container[container.size() - 2] != '/')));
+
+    if (text->get_Length() > 0)
+        for (const Ref<System::String>& name : *text->Split(u'\0'))
+            if (Game::Persistence::CloudFileRoutines::IsKeepableName(name))
+            {
+                const std::string kept = name->ToUTF8();
+                fuzz::Require(Game::Persistence::CloudFileRoutines::IsPlainCloudName(name));
+                fuzz::Require(kept.find_first_of("\\$") == std::string::npos &&
+                              kept.find("\xEF\xBF\xBD") == std::string::npos);
+            }
     return 0;
 }

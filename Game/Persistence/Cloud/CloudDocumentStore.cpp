@@ -58,6 +58,24 @@ Ref<System::String> TimeoutError(const Ref<System::String>& flat)
     return Text(message);
 }
 
+// One look at the documents a wait is for, all of them together rather than one after another:
+// whether any is still on its way (asking may start its download). A document gone meanwhile, or
+// one whose name cannot be a file here (it never comes down), is not waited for. When late, each
+// one still awaited is logged.
+bool AnyOnItsWay(const Ref<TextArray>& flatNames, bool late)
+{
+    bool waiting = false;
+    for (const Ref<System::String>& name : *flatNames)
+        if (CloudFileRoutines::IsKeepableName(ICloudDocumentStore::Unmangle(name)) &&
+            !CloudDocumentsPlugin::IsFileDownloaded(name) && CloudDocumentsPlugin::FileExists(name))
+        {
+            waiting = true;
+            if (late)
+                LogLine("Cloud document did not arrive in time: " + Utf8(name));
+        }
+    return waiting;
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -193,9 +211,11 @@ Routine ICloudDocumentStore::ReadRoutine(Ref<DocumentReadOperation> operation, R
             operation->IsDone = true;
             co_return;
         }
-        if (Passed(deadline))
+        // A document deleted meanwhile never arrives: no wait for it.
+        const bool gone = !CloudDocumentsPlugin::FileExists(flat);
+        if (gone || Passed(deadline))
         {
-            operation->Error = TimeoutError(flat);
+            operation->Error = gone ? Text("The cloud document is gone: " + Utf8(flat)) : TimeoutError(flat);
             operation->Succeeded = false;
             operation->IsDone = true;
             co_return;
@@ -234,11 +254,17 @@ Ref<ICloudOperation> ICloudDocumentStore::ListFiles()
 
 Ref<System::String> ICloudDocumentStore::ListedName(Ref<System::String> fullPath)
 {
-    std::string name = Utf8(LocalFileLister::NormalizeSeparators(fullPath));
-    name.erase(0, name.find_first_not_of('/') == std::string::npos ? name.size() : name.find_first_not_of('/'));
+    // The separators are taken for slashes to find where the document's own name starts; that
+    // name keeps its characters, so that a name the store cannot hold is seen as such.
+    const std::string path = Utf8(fullPath);
+    const std::string normalized = Utf8(LocalFileLister::NormalizeSeparators(fullPath));
+    size_t start =
+        normalized.find_first_not_of('/') == std::string::npos ? normalized.size() : normalized.find_first_not_of('/');
     const size_t container = size_t(containerPath.IsNull() ? 0 : containerPath->ToUTF8().size());
-    if (container < name.size())
-        name.erase(0, container);
+    if (container < normalized.size() - start)
+        start += container;
+    // A separator and a slash are one byte each, so the positions are the text's own.
+    std::string name = path.substr(start);
     const std::string hidden = CloudStorageHelper::kIgnorePrefixes[0];
     const std::string suffix = CloudDocumentsPlugin::kPlaceholderSuffix;
     if (name.size() > hidden.size() + suffix.size() && name.rfind(hidden, 0) == 0 &&
@@ -266,22 +292,15 @@ Routine ICloudDocumentStore::ListRoutine(Ref<DocumentListOperation> operation)
     for (const Ref<System::String>& name : names)
         if (!CloudDocumentsPlugin::IsFileDownloaded(name))
             LogLine("Cloud document not on this device yet: " + Utf8(name));
-    for (const Ref<System::String>& name : names)
-    {
-        const int64_t deadline = Deadline(DocumentListOperation::kTimeoutTicks);
-        while (!CloudDocumentsPlugin::IsFileDownloaded(name))
-        {
-            if (Passed(deadline))
-            {
-                LogLine("Cloud document did not arrive in time: " + Utf8(name));
-                break;
-            }
-            co_yield nullptr;
-        }
-    }
-    Ref<TextArray> result = TextArray::New(int32_t(names.size()));
+    Ref<TextArray> flat = TextArray::New(int32_t(names.size()));
     for (size_t i = 0; i < names.size(); ++i)
-        (*result)[int32_t(i)] = Unmangle(names[i]);
+        (*flat)[int32_t(i)] = names[i];
+    const int64_t deadline = Deadline(DocumentListOperation::kTimeoutTicks);
+    for (bool late = Passed(deadline); AnyOnItsWay(flat, late) && !late; late = Passed(deadline))
+        co_yield nullptr;
+    Ref<TextArray> result = TextArray::New(flat->GetLength());
+    for (int32_t i = 0; i < flat->GetLength(); ++i)
+        (*result)[i] = Unmangle((*flat)[i]);
     operation->Names = result;
     operation->Succeeded = true;
     operation->IsDone = true;
@@ -356,27 +375,23 @@ Routine ICloudDocumentStore::ProcessChanges(Ref<CloudDocumentRecordArray> record
         CloudDocumentsPlugin::IsFileDownloaded(record->path);
         LogLine("Cloud document on its way: " + Utf8(record->path));
     }
+    int32_t onItsWay = 0;
+    for (int32_t i = 0; i < count; ++i)
+        onItsWay += !ignored(i) && !(*records)[i]->downloaded;
+    Ref<TextArray> awaited = TextArray::New(onItsWay);
+    for (int32_t i = 0, next = 0; i < count; ++i)
+        if (!ignored(i) && !(*records)[i]->downloaded)
+            (*awaited)[next++] = (*records)[i]->path;
+    const int64_t deadline = Deadline(kDownloadTimeoutTicks);
+    for (bool late = Passed(deadline); AnyOnItsWay(awaited, late) && !late; late = Passed(deadline))
+        co_yield nullptr;
     SR::TracedVector<Ref<CloudChange>> changes;
     changes.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<CloudDocumentRecord> record = (*records)[i];
-        if (ignored(i))
-            continue;
-        if (!record->downloaded)
-        {
-            const int64_t deadline = Deadline(kDownloadTimeoutTicks);
-            while (!CloudDocumentsPlugin::IsFileDownloaded(record->path))
-            {
-                if (Passed(deadline))
-                {
-                    LogLine("Cloud document did not arrive in time: " + Utf8(record->path));
-                    break;
-                }
-                co_yield nullptr;
-            }
-        }
-        changes.push_back(SR::New<CloudChange>(Unmangle(record->path), 1, true, record->modificationTime));
+        if (!ignored(i))
+            changes.push_back(SR::New<CloudChange>(Unmangle(record->path), 1, true, record->modificationTime));
     }
     Ref<CloudChangeArray> raised = CloudChangeArray::New(int32_t(changes.size()));
     for (size_t i = 0; i < changes.size(); ++i)

@@ -97,7 +97,8 @@ Ref<SR::ManagedArray<Ref<System::String>>> CloudDocumentsPlugin::ListFiles()
     Ref<System::String> text(s_ListFiles());
     if (text.IsNull() || text->get_Length() == 0)
         return SR::ManagedArray<Ref<System::String>>::New(0);
-    return text->Split(u'\n');
+    // NUL-separated: a name may hold a line break.
+    return text->Split(u'\0');
 }
 
 } // namespace Game::Persistence

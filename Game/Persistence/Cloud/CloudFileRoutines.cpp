@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -115,6 +116,35 @@ bool RunLocally(const Ref<CloudContext>& context, const std::string& what, Step 
     }
 }
 
+// What a local file holds: its bytes, or null when there is no file. Saves and transfer steps run
+// on the main thread, so a compare and the write after it see no save between them.
+Ref<ByteArray> LocalBytes(const Ref<System::String>& path)
+{
+    return LocalFileStore::Exists(path) ? LocalFileStore::Read(path) : Ref<ByteArray>();
+}
+
+bool SameBytes(const Ref<ByteArray>& a, const Ref<ByteArray>& b)
+{
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() == b.IsNull();
+    return a->GetLength() == b->GetLength() && std::memcmp(a->Data(), b->Data(), size_t(a->GetLength())) == 0;
+}
+
+// A read of this device's files whose failure is told by the caller's next step, not here.
+template <class Step>
+bool TryLocally(Step step)
+{
+    try
+    {
+        step();
+        return true;
+    }
+    catch (const SR::ManagedException&)
+    {
+        return false;
+    }
+}
+
 // A folder of its own for each replace's copies, named by the time of the replace, so that a
 // later replace never writes over copies an earlier one kept.
 std::string NewCopiesFolder(const std::string& parent)
@@ -188,29 +218,43 @@ bool CloudFileRoutines::IsPlainCloudName(Ref<System::String> name)
     }
 }
 
+bool CloudFileRoutines::IsKeepableName(Ref<System::String> name)
+{
+    if (!IsPlainCloudName(name))
+        return false;
+    const std::string text = Utf8(name);
+    // The store refuses a backslash and a dollar sign (its flat form's separator) for every call
+    // but its listing, and a backslash would also name the local file of another cloud name, as
+    // the local store takes it for a slash. The replacement character is what the listing's text
+    // conversion made of bytes that are not UTF-8: that name is not the cloud's.
+    if (text.find_first_of("\\$") != std::string::npos || text.find("\xEF\xBF\xBD") != std::string::npos)
+        return false;
+    for (size_t start = 0;;)
+    {
+        const size_t end = text.find('/', start);
+        if ((end == std::string::npos ? text.size() : end) - start > NAME_MAX)
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 Ref<NameList> CloudFileRoutines::KeepableNames(Ref<NameList> names)
 {
     std::set<std::string> listed;
     for (int32_t i = 0; i < names->get_Count(); ++i)
         listed.insert(Utf8(names->get_Item(i)));
-    // Beside the plain form: every part within the file system's name limit, and no folder part
-    // that another listed name takes as a file (the flat store holds "x" and "x$y" side by side).
+    // Beside the name's own rule: no folder part that another listed name takes as a file (the
+    // flat store holds "x" and "x$y" side by side).
     const auto keepable = [&listed](const Ref<System::String>& name) {
-        if (!IsPlainCloudName(name))
+        if (!IsKeepableName(name))
             return false;
         const std::string text = Utf8(name);
-        size_t start = 0;
-        for (size_t end = text.find_first_of("/\\"); ; end = text.find_first_of("/\\", start))
-        {
-            const size_t length = (end == std::string::npos ? text.size() : end) - start;
-            if (length > NAME_MAX)
-                return false;
-            if (end == std::string::npos)
-                return true;
+        for (size_t end = text.find('/'); end != std::string::npos; end = text.find('/', end + 1))
             if (listed.contains(text.substr(0, end)))
                 return false;
-            start = end + 1;
-        }
+        return true;
     };
     Ref<NameList> kept = NameList::New();
     for (int32_t i = 0; i < names->get_Count(); ++i)
@@ -383,9 +427,24 @@ Routine CloudFileRoutines::UploadFile(Ref<CloudContext> context, Ref<System::Str
     if (RunLocally(context, what, [&] { bytes = LocalFileStore::Read(local); }))
     {
         Ref<ICloudStore> store = context->store;
-        co_yield RunRetry(context, Start::FromLambda([store, name, bytes] { return store->Write(name, bytes); }),
-                          Nothing(), FileFailure(context, "Cloud upload of", name));
-        RunLocally(context, what, [&] { LocalFileStore::Write(local, bytes); });
+        for (;;)
+        {
+            co_yield RunRetry(context, Start::FromLambda([store, name, bytes] { return store->Write(name, bytes); }),
+                              Nothing(), FileFailure(context, "Cloud upload of", name));
+            // The bytes go back only over themselves: a save made while the cloud answered stays,
+            // and goes up in turn, as the cloud may have taken the older bytes after the save's own
+            // write. A file deleted meanwhile stays deleted.
+            Ref<ByteArray> now;
+            const bool read = RunLocally(context, what, [&] {
+                now = LocalBytes(local);
+                if (SameBytes(now, bytes))
+                    LocalFileStore::Write(local, bytes);
+            });
+            if (!read || now.IsNull() || SameBytes(now, bytes))
+                break;
+            LogLine(what + " again: the file was saved while it went up");
+            bytes = now;
+        }
     }
     handle->IsDone = true;
 }
@@ -393,11 +452,31 @@ Routine CloudFileRoutines::UploadFile(Ref<CloudContext> context, Ref<System::Str
 Routine CloudFileRoutines::DownloadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
                                         Ref<CompletionHandle> handle)
 {
+    // What the local file holds before the cloud is asked: a save made while the download is on
+    // its way is newer than the cloud's copy (its own write carries it to the cloud), so the
+    // download lands only over what was there.
+    Ref<System::String> local;
+    Ref<ByteArray> before;
+    bool readable = false;
+    if (IsPlainCloudName(name))
+    {
+        local = Text(LocalRoot(context, root) + "/" + Utf8(name));
+        readable = TryLocally([&] { before = LocalBytes(local); });
+    }
     Ref<ICloudStore> store = context->store;
     co_yield RunRetry(context, Start::FromLambda([store, name] { return store->Read(name); }),
-                      Callback::FromLambda([context, root, name](Ref<ICloudOperation> operation) {
-                          SaveDownloaded(context, operation, root, name);
-                      }),
+                      Callback::FromLambda(
+                          [context, root, name, local, before, readable](Ref<ICloudOperation> operation) {
+                              Ref<ByteArray> now;
+                              if (!local.IsNull() &&
+                                  (TryLocally([&] { now = LocalBytes(local); }) != readable || !SameBytes(now, before)))
+                              {
+                                  LogLine("Cloud download of \"" + Utf8(name) +
+                                          "\" not written: the file was saved here while it came down");
+                                  return;
+                              }
+                              SaveDownloaded(context, operation, root, name);
+                          }),
                       FileFailure(context, "Cloud download of", name));
     handle->IsDone = true;
 }

@@ -69,9 +69,12 @@ class CloudFileRoutines final : public System::Object
 
     // Whether a cloud name may become a local path under the save root.
     static bool IsPlainCloudName(Ref<System::String> name);
-    // The names that may become local files here, in order: plain, each part within the file
-    // system's name limit, and no folder part that is another listed name. Each other one is
-    // logged as left in the cloud.
+    // Whether a listed cloud name may become a local file here: plain, with no character the store
+    // refuses, as the cloud spells it (its listing's text was UTF-8), each part within the file
+    // system's name limit.
+    static bool IsKeepableName(Ref<System::String> name);
+    // The names that may become local files here, in order: keepable, and no folder part that is
+    // another listed name. Each other one is logged as left in the cloud.
     static Ref<NameList> KeepableNames(Ref<NameList> names);
     // Writes a finished download's bytes under root + "/" + name (its folder made first) and marks
     // it excluded from backups; a name that is not plain is logged as an error and nothing is
@@ -105,10 +108,14 @@ class CloudFileRoutines final : public System::Object
     // taken), so that copies an earlier replace kept stay as they are; not stamped. A folder that
     // cannot be made counts as a failed operation and nothing is downloaded.
     static Routine KeepRemoteCopies(Ref<CloudContext> context, Ref<System::String> root, Ref<NameList> names);
-    // The local bytes are written back after the cloud write, whether it succeeded or not; a local
-    // read or write that fails counts as a failed operation. The handle is done on every path.
+    // The local bytes are written back after the cloud write, whether it succeeded or not, but only
+    // over themselves: a file saved meanwhile keeps the save, which is uploaded in turn, and one
+    // deleted meanwhile stays deleted. A local read or write that fails counts as a failed
+    // operation. The handle is done on every path.
     static Routine UploadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
                               Ref<Tarnwell::CompletionHandle> handle);
+    // Lands the cloud's bytes only while the local file holds what it held when the cloud was
+    // asked: a save made meanwhile is newer and stays (its own write takes it to the cloud).
     static Routine DownloadFile(Ref<CloudContext> context, Ref<System::String> root, Ref<System::String> name,
                                 Ref<Tarnwell::CompletionHandle> handle);
     static Routine DeleteRemoteFile(Ref<CloudContext> context, Ref<System::String> name,
@@ -119,6 +126,7 @@ class CloudFileRoutines final : public System::Object
                                     Ref<HandleRoutineFactory> factory);
 
     MIREL_METHOD(IsPlainCloudName)
+    MIREL_METHOD(IsKeepableName)
     MIREL_METHOD(KeepableNames)
     MIREL_METHOD(SaveDownloaded)
     MIREL_METHOD(ShouldSync)

@@ -33,8 +33,9 @@ bool LoopbackCloudOperation::get_IsDone()
         Value = LoopbackCloudStore::s_GetValue(id) != 0;
     else if (call == LoopbackCloudStore::kList)
     {
+        // NUL-separated: a name may hold a line break.
         Ref<System::String> text(LoopbackCloudStore::s_GetNames(id));
-        Names = text->get_Length() == 0 ? TextArray::New(0) : text->Split(u'\n');
+        Names = text->get_Length() == 0 ? TextArray::New(0) : text->Split(u'\0');
     }
     LoopbackCloudStore::s_Release(id);
     return true;

@@ -256,6 +256,48 @@ TEST_F(CloudSyncTest, TwoChangedCopiesSetTheConflictFlag)
     TakeLog();
 }
 
+// A game save made in any frame of an update (before its transfer reads the file, while the cloud
+// answers, after it) is what the local file and the cloud end with, through either provider and
+// in both directions: an empty cloud is seeded, a cloud that holds the file is pulled from.
+class CloudSaveDuringUpdateTest : public CloudSyncTest, public testing::WithParamInterface<int32_t>
+{
+};
+
+TEST_P(CloudSaveDuringUpdateTest, TheSaveIsWhatBothSidesEndWith)
+{
+    Connect();
+    const std::string path = m_Root + "/profile.dat";
+    WriteLocal(path, "seed");
+    Ref<CloudSync> sync = Initialised(GetParam());
+    for (const bool pull : {false, true})
+        for (int frames = 0; frames < 14; ++frames)
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(m_Cloud))
+                std::filesystem::remove_all(entry.path());
+            WriteLocal(path, "older save");
+            if (pull)
+                WriteLocal(m_Cloud + "/profile.dat", "cloud save");
+            const int64_t now = System::DateTime::get_UtcNow().get_Ticks();
+            sync->OnRemoteChanges(Changes({Timed("profile.dat", now + 60 * kSecond)}));
+            Frames(frames);
+            sync->Write(Text(path), Bytes("newer save"));
+            Frames(30);
+            const std::string log = TakeLog();
+            const std::string what =
+                std::string(pull ? "pull" : "seed") + ", saved after frame " + std::to_string(frames);
+            EXPECT_EQ(sync->get_SyncState(), State::kReady) << what;
+            EXPECT_EQ(profile_test::FileText(path), "newer save") << what << log;
+            EXPECT_EQ(CloudFile("profile.dat"), "newer save") << what << log;
+        }
+    EXPECT_FALSE(CloudConflictFlag::GetConflictFlag());
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, CloudSaveDuringUpdateTest,
+                         testing::Values(CloudSyncTest::kLoopback, CloudSyncTest::kDocuments),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return info.param == CloudSyncTest::kLoopback ? "Loopback" : "Documents";
+                         });
+
 // The conflict flag stays set while the player is asked and until the answer's transfer has gone
 // through; a replace of the cloud keeps the cloud's files on this device first, in a folder of its
 // own, and leaves the cloud as it is when one cannot be kept here (a local failure counts as one);
@@ -273,6 +315,9 @@ constexpr int32_t kUnkeepableName = 2;
 constexpr int32_t kFileNamedLikeTheCopies = 3;
 // Every write under the copies' folder fails, inside the download's success callback.
 constexpr int32_t kCopyWriteFails = 4;
+// Cloud files whose names the store refuses or its listing cannot carry as they are: a backslash,
+// a line break, bytes that are not UTF-8.
+constexpr int32_t kNamesTheStoreRefuses = 5;
 } // namespace Obstacle
 
 struct ConflictCase
@@ -318,6 +363,10 @@ TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheClo
         WriteLocal(m_Cloud + "/x", "a file");
         WriteLocal(m_Cloud + "/x$y.dat", "under the file");
     }
+    const std::string refused[] = {"x\\y.dat", "new\nline.dat", "bad\xff.dat"};
+    if (c.obstacle == Obstacle::kNamesTheStoreRefuses)
+        for (const std::string& name : refused)
+            WriteLocal(m_Cloud + "/" + name, "refused");
     if (c.obstacle == Obstacle::kFileNamedLikeTheCopies)
         WriteLocal(kept, "a file of the player's");
     if (c.obstacle == Obstacle::kCopyWriteFails)
@@ -364,6 +413,15 @@ TEST_P(CloudConflictTest, TheConflictStaysOpenUntilItsAnswerWentThroughAndTheClo
         EXPECT_NE(log.find("cannot be kept here: \"odd//name.dat\""), std::string::npos) << log;
         EXPECT_NE(log.find("cannot be kept here: \"x/y.dat\""), std::string::npos) << log;
     }
+    if (c.obstacle == Obstacle::kNamesTheStoreRefuses)
+    {
+        for (const std::string& name : refused)
+            EXPECT_EQ(CloudFile(name), "refused") << log;
+        for (const char* name : {"x\\y.dat", "new\nline.dat", "bad\xEF\xBF\xBD.dat"})
+            EXPECT_NE(log.find("cannot be kept here: \"" + std::string(name) + "\""), std::string::npos) << name << log;
+        EXPECT_FALSE(std::filesystem::exists(m_Root + "/x")) << log;
+        EXPECT_FALSE(std::filesystem::exists(m_Root + "/new")) << log;
+    }
     const std::vector<std::string> sets = KeptSets(kept);
     if (replacedCloud)
     {
@@ -395,13 +453,20 @@ INSTANTIATE_TEST_SUITE_P(
         ConflictCase{"TheCloudGoneWhileAsking", CloudSyncTest::kLoopback, 0, Obstacle::kCloudGoesAway, false},
         ConflictCase{"ACloudFileThatCannotBeKept", CloudSyncTest::kLoopback, 0, Obstacle::kUnkeepableName, true},
         ConflictCase{"ADocumentThatCannotBeKept", CloudSyncTest::kDocuments, 0, Obstacle::kUnkeepableName, true},
-        ConflictCase{"ADocumentThatCannotBeKeptWithTheCloudsFiles", CloudSyncTest::kDocuments, 1, Obstacle::kUnkeepableName, true},
+        ConflictCase{"ADocumentThatCannotBeKeptWithTheCloudsFiles", CloudSyncTest::kDocuments, 1,
+                     Obstacle::kUnkeepableName, true},
         ConflictCase{"AFileWhereTheCopiesGo", CloudSyncTest::kLoopback, 0, Obstacle::kFileNamedLikeTheCopies, false},
-        ConflictCase{"AFileWhereTheCopiesGoThroughDocuments", CloudSyncTest::kDocuments, 0, Obstacle::kFileNamedLikeTheCopies,
-                     false},
+        ConflictCase{"AFileWhereTheCopiesGoThroughDocuments", CloudSyncTest::kDocuments, 0,
+                     Obstacle::kFileNamedLikeTheCopies, false},
         ConflictCase{"ACopyThatCannotBeWritten", CloudSyncTest::kDocuments, 0, Obstacle::kCopyWriteFails, false},
         ConflictCase{"ACopyThatCannotBeWrittenFromTheLoopback", CloudSyncTest::kLoopback, 0, Obstacle::kCopyWriteFails,
-                     false}),
+                     false},
+        ConflictCase{"NamesTheStoreRefuses", CloudSyncTest::kLoopback, 0, Obstacle::kNamesTheStoreRefuses, true},
+        ConflictCase{"NamesTheStoreRefusesWithTheCloudsFiles", CloudSyncTest::kLoopback, 1,
+                     Obstacle::kNamesTheStoreRefuses, true},
+        ConflictCase{"DocumentsTheStoreRefuses", CloudSyncTest::kDocuments, 0, Obstacle::kNamesTheStoreRefuses, true},
+        ConflictCase{"DocumentsTheStoreRefusesWithTheCloudsFiles", CloudSyncTest::kDocuments, 1,
+                     Obstacle::kNamesTheStoreRefuses, true}),
     [](const testing::TestParamInfo<ConflictCase>& info) { return info.param.name; });
 
 // Each answer that keeps this device's files keeps the cloud's copies of that moment apart: a
@@ -435,6 +500,46 @@ TEST_F(CloudSyncTest, ASecondAnswerKeepsItsCopiesBesideTheFirsts)
         copies += profile_test::FileText(set + "/profile.dat") + ";";
     EXPECT_EQ(copies, "first there;second there;") << log;
     EXPECT_EQ(CloudFile("profile.dat"), "newer here");
+}
+
+// Documents still on their way are waited for together, each asked every frame, not one after
+// another: by the listing of an update, and by a notification that names them. Four that each
+// arrive after 40 asks are all here within about 40 frames and the update is back to Ready.
+TEST_F(CloudSyncTest, DocumentsOnTheirWayAreWaitedForTogether)
+{
+    Connect();
+    WriteLocal(m_Root + "/profile.dat", "seed");
+    Ref<CloudSync> sync = Initialised(kDocuments);
+    const char* names[] = {"a.dat", "b.dat", "c.dat", "d.dat"};
+    for (const bool notified : {false, true})
+    {
+        const int64_t later = System::DateTime::get_UtcNow().get_Ticks() + 60 * kSecond;
+        const std::string content = notified ? "notified" : "listed";
+        std::vector<Mirel::Services::CloudDocumentRecord> records;
+        for (const char* name : names)
+        {
+            WriteLocal(m_Root + "/" + name, "older");
+            Mirel::Services::CloudDocumentArrive(name, std::vector<uint8_t>(content.begin(), content.end()), later, 40);
+            records.push_back({name, false, later});
+        }
+        // The arrivals' own notifications are raised with the next frame's update, each replacing
+        // the one before: the last one names all four. Unnotified, the update is started here.
+        if (notified)
+            Mirel::Services::CloudDocumentsNotify(records);
+        else
+            sync->OnRemoteChanges(Changes({Timed("a.dat", later)}));
+        int frames = 0;
+        const auto landed = [&] {
+            for (const char* name : names)
+                if (profile_test::FileText(m_Root + "/" + name) != content)
+                    return false;
+            return sync->get_SyncState() == State::kReady;
+        };
+        for (; !landed() && frames < 200; ++frames)
+            Frames(1);
+        const std::string log = TakeLog();
+        EXPECT_LT(frames, 60) << content << log;
+    }
 }
 
 // A save while the cloud is away sets the flag; the next remote change opens the conflict instead

@@ -3,6 +3,7 @@
 // all), and the worker brings a save folder and the loopback cloud together in its three modes.
 #include "Game/Persistence/Cloud/CloudFileRoutines.h"
 #include "Game/Persistence/Cloud/CloudTransferWorker.h"
+#include "Game/Persistence/Cloud/CloudStore.h"
 #include "Game/Framework/UI/UIView.h"
 #include "Tests/Game/Profile/CloudTestStore.h"
 #include "Tests/Game/Profile/ProfileTestFolder.h"
@@ -100,15 +101,19 @@ TEST_F(CloudTransferTest, AHostileCloudNameWritesNothingLocally)
     EXPECT_FALSE(std::filesystem::exists(m_Root + "/../x"));
 }
 
-// The names a transfer may make files of here: a name that is not plain, one with a part past the
-// file system's name limit, or one under a folder that another listed name takes as a file is left
-// out and logged; the others keep their order.
+// The names a transfer may make files of here: a name that is not plain, one the store refuses (a
+// backslash, which is also a slash to the local store, or a dollar sign), one that was not UTF-8
+// (the listing's text holds the replacement character for it), one with a part past the file
+// system's name limit, or one under a folder that another listed name takes as a file is left out
+// and logged; the others keep their order.
 TEST_F(CloudTransferTest, OnlyNamesThatCanBeFilesHereAreKeepable)
 {
     const std::string longPart(NAME_MAX + 1, 'n');
     const std::string longestPart(NAME_MAX, 'n');
-    const std::vector<std::string> listed = {"profile.dat", "odd//name.dat",        "x",     "x/y.dat",
-                                             longPart,      "Bridges/" + longestPart, "a/b/c", "../up"};
+    const std::vector<std::string> listed = {"profile.dat", "odd//name.dat", "x",
+                                             "x/y.dat",     longPart,        "Bridges/" + longestPart,
+                                             "a/b/c",       "../up",         "a\\b/c",
+                                             "x\\z.dat",    "dollar$.dat",   "bad\xEF\xBF\xBD.dat"};
     Ref<Game::Persistence::NameList> names = Game::Persistence::NameList::New();
     for (const std::string& name : listed)
         names->Add(Text(name));
@@ -119,7 +124,9 @@ TEST_F(CloudTransferTest, OnlyNamesThatCanBeFilesHereAreKeepable)
     for (int32_t i = 0; i < kept->get_Count(); ++i)
         keptText += kept->get_Item(i)->ToUTF8() + ";";
     EXPECT_EQ(keptText, "profile.dat;x;Bridges/" + longestPart + ";a/b/c;");
-    for (const std::string& name : {std::string("odd//name.dat"), std::string("x/y.dat"), longPart, std::string("../up")})
+    for (const std::string& name :
+         {std::string("odd//name.dat"), std::string("x/y.dat"), longPart, std::string("../up"), std::string("a\\b/c"),
+          std::string("x\\z.dat"), std::string("dollar$.dat"), std::string("bad\xEF\xBF\xBD.dat")})
         EXPECT_NE(log.find("cannot be kept here: \"" + name + "\""), std::string::npos) << name;
 }
 
@@ -322,6 +329,95 @@ TEST_F(CloudTransferSyncTest, AFileGoneBeforeItsUploadFailsTheSyncButEndsIt)
     EXPECT_NE(log.find("Cloud upload of \"gone.dat\" failed on this device"), std::string::npos) << log;
     EXPECT_EQ(CloudFile("profile.dat"), "local");
     EXPECT_FALSE(InCloud("gone.dat"));
+}
+
+// A save or a delete made in any frame of a transfer (before its step reads the file, while the
+// cloud answers, after it) is what the local file and the cloud end with, through either provider
+// and in every mode: seeding an empty cloud or replacing the cloud uploads the file, pulling from
+// a cloud that holds it or replacing the local files downloads it.
+TEST_F(CloudTransferSyncTest, ASaveDuringATransferIsWhatBothSidesEndWith)
+{
+    Connect();
+    const std::string folder = m_Root + "/Dev";
+    const std::string path = folder + "/profile.dat";
+    Game::Persistence::SaveFileStore::SetRootPath(Text(folder));
+    Ref<Game::Persistence::ICloudDocumentStore> documents =
+        AddScript<Game::Persistence::ICloudDocumentStore>(m_Host->get_gameObject());
+    while (documents->Initialize()->MoveNext())
+        ;
+    const Ref<ICloudStore> stores[] = {m_Store, SR::RefCast<ICloudStore>(Ref<System::Object>(documents.Get()))};
+    const struct
+    {
+        int32_t mode;
+        bool cloudHoldsTheFile;
+        const char* name;
+    } transfers[] = {{TransferMode::kPullOrSeed, false, "seed"},
+                     {TransferMode::kPullOrSeed, true, "pull"},
+                     {TransferMode::kReplaceCloud, true, "replace the cloud"},
+                     {TransferMode::kReplaceLocal, true, "replace the local files"}};
+    for (const Ref<ICloudStore>& store : stores)
+        for (const auto& transfer : transfers)
+            for (const bool deletes : {false, true})
+                for (int frames = 0; frames < 12; ++frames)
+                {
+                    const bool pull = transfer.cloudHoldsTheFile;
+                    for (const auto& entry : std::filesystem::directory_iterator(m_Cloud))
+                        std::filesystem::remove_all(entry.path());
+                    WriteLocal(path, "older save");
+                    if (pull)
+                        WriteLocal(m_Cloud + "/profile.dat", "cloud save");
+                    Ref<CloudContext> context =
+                        SR::New<CloudContext>(Ref<MirelEngine::MonoBehaviour>(m_Host.Get()), store, 2);
+                    Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(context);
+                    Ref<Game::Persistence::SaveFileStore> saves = SR::New<Game::Persistence::SaveFileStore>(context);
+                    m_Host->StartCoroutine(worker->Sync(transfer.mode));
+                    Frames(frames);
+                    if (deletes)
+                        saves->Delete(Text(path));
+                    else
+                        saves->Write(Text(path), cloud_test::Bytes("newer save"));
+                    Frames(20);
+                    const std::string log = TakeLog();
+                    const std::string what = std::string(store.Get() == m_Store.Get() ? "loopback, " : "documents, ") +
+                                             transfer.name + ", " + (deletes ? "deleted" : "saved") + " after frame " +
+                                             std::to_string(frames);
+                    EXPECT_FALSE(worker->IsBusy()) << what;
+                    EXPECT_EQ(profile_test::FileText(path), deletes ? "" : "newer save") << what << log;
+                    EXPECT_EQ(CloudFile("profile.dat"), deletes ? "" : "newer save") << what << log;
+                }
+}
+
+// The cloud may take an upload's bytes after a later save: here the store goes away while the
+// upload's first attempt waits (that attempt is lost), the game saves meanwhile (so the save is not
+// mirrored), and the store is back for the second attempt, which takes the older bytes. The upload
+// then sends the save as well, so the cloud does not keep the older bytes for the next pull to
+// bring down over the save.
+TEST_F(CloudTransferSyncTest, AnUploadThatASaveOvertookSendsTheSaveToo)
+{
+    Connect();
+    const std::string path = m_Root + "/Dev/profile.dat";
+    WriteLocal(path, "older save");
+    Game::Persistence::SaveFileStore::SetRootPath(Text(m_Root + "/Dev"));
+    Ref<CloudTransferWorker> worker = SR::New<CloudTransferWorker>(Context());
+    m_Host->StartCoroutine(worker->Sync(TransferMode::kPullOrSeed));
+    const auto uploadBegun = [] {
+        for (const std::string& line : Mirel::Services::TakeJournal())
+            if (line.find("CloudStore.Write") == 0)
+                return true;
+        return false;
+    };
+    int frames = 0;
+    for (; !uploadBegun() && frames < 20; ++frames)
+        Frames(1);
+    ASSERT_LT(frames, 20);
+    Mirel::Services::SetCloudStoreFolder("");
+    SR::New<Game::Persistence::SaveFileStore>(Context())->Write(Text(path), cloud_test::Bytes("newer save"));
+    Connect();
+    Frames(20);
+    const std::string log = TakeLog();
+    EXPECT_FALSE(worker->IsBusy()) << log;
+    EXPECT_EQ(profile_test::FileText(path), "newer save") << log;
+    EXPECT_EQ(CloudFile("profile.dat"), "newer save") << log;
 }
 
 // Every item starts at once and the runner ends when all handles are done; none ends it at once.

@@ -480,13 +480,23 @@ ScriptingArray* CloudStore_GetBytes(int32_t id)
     return array;
 }
 
-// One name a line.
-ManagedString* CloudStore_GetNames(int32_t id)
+// The names whole, each after the one before and a NUL: a file name may hold a line break, never
+// a NUL.
+static std::string JoinNames(const std::vector<std::string>& names)
 {
     std::string text;
-    for (const std::string& name : Services::CloudStoreNames(id))
-        text += (text.empty() ? "" : "\n") + name;
-    return ScriptingStringFromText(text);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (i > 0)
+            text.push_back('\0');
+        text += names[i];
+    }
+    return text;
+}
+
+ManagedString* CloudStore_GetNames(int32_t id)
+{
+    return ScriptingStringFromText(JoinNames(Services::CloudStoreNames(id)));
 }
 
 ManagedString* CloudStore_GetError(int32_t id)
@@ -568,13 +578,10 @@ ScriptingArray* CloudDocuments_Read(ManagedString* name)
     return data.has_value() ? ByteArrayOf(*data) : nullptr;
 }
 
-// One full path a line.
+// The full paths, NUL-separated as the store's names are.
 ManagedString* CloudDocuments_ListFiles()
 {
-    std::string text;
-    for (const std::string& name : Services::CloudDocumentList())
-        text += (text.empty() ? "" : "\n") + name;
-    return ScriptingStringFromText(text);
+    return ScriptingStringFromText(JoinNames(Services::CloudDocumentList()));
 }
 
 // The oldest waiting notification, a record a line ("name", tab, 0 or 1 for downloaded, tab, the
