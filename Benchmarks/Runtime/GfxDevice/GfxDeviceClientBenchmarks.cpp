@@ -3,12 +3,14 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Tests/Runtime/GfxDevice/RecordingGfxDevice.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -170,4 +172,44 @@ void ThreadedFrame(benchmark::State& state)
     MIREL_DELETE(device, kMemGfxDevice);
 }
 BENCHMARK(ThreadedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Synchronous calls, each waiting for the worker's answer: a read of a compute buffer of the given
+// size (its bytes land in the client's reply area and are copied out) and a screenshot of 64 x 64,
+// against the same backend calls through the closure queue, each drained before the next.
+void SynchronousCalls(benchmark::State& state)
+{
+    const size_t bytes = size_t(state.range(0));
+    GfxDevice* device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxClientThreaded, &MakeBackend);
+    GfxDeviceClient& client = *static_cast<GfxDeviceClient*>(device);
+    RecordingGfxDevice reference;
+    reference.recording = false;
+    ClosureQueue queue(reference);
+    std::vector<uint8_t> destination(std::max<size_t>(bytes, 64 * 64 * 4));
+    uint8_t* const data = destination.data();
+    constexpr int32_t kCalls = 16;
+    CompareWithReference(
+        state,
+        {.ours = "client", .reference = "closure_queue", .unitsPerRound = 2 * kCalls,
+         .unit = BenchmarkUnit::kMicroseconds},
+        [&] {
+            for (int32_t i = 0; i < kCalls; ++i)
+            {
+                client.GetComputeBufferData(1, data, bytes);
+                benchmark::DoNotOptimize(client.CaptureScreenshot(0, 0, 64, 64, data));
+            }
+        },
+        [&] {
+            for (int32_t i = 0; i < kCalls; ++i)
+            {
+                queue.Push([&] { reference.GetComputeBufferData(1, data, bytes); });
+                queue.Finish();
+                bool captured = false;
+                queue.Push([&] { captured = reference.CaptureScreenshot(0, 0, 64, 64, data); });
+                queue.Finish();
+                benchmark::DoNotOptimize(captured);
+            }
+        });
+    MIREL_DELETE(device, kMemGfxDevice);
+}
+BENCHMARK(SynchronousCalls)->Arg(4096)->Arg(1 << 20)->UseRealTime();
 } // namespace

@@ -82,6 +82,14 @@ struct JobWorkerLocal
 };
 thread_local JobWorkerLocal* t_Worker = nullptr;
 
+std::atomic<JobLookEndHook> s_LookEndHook{nullptr};
+
+void CallLookEndHook(bool goesOnSpinning)
+{
+    if (JobLookEndHook hook = s_LookEndHook.load(std::memory_order_relaxed))
+        hook(goesOnSpinning);
+}
+
 // Records the pools hold for each reserved thread from the start. How many are in use at once
 // depends on how the threads interleave (a worker still inside the job that scheduled the next
 // one keeps its records while others run on), so pools that grew only to the most seen so far
@@ -871,8 +879,7 @@ JobInfo* JobQueue::PopReadyJobFor(JobGroup* group, uint32_t generation)
     if (keptFirst != nullptr)
     {
         m_ReadyStack->PushRange(keptFirst, keptLast);
-        if (m_LookingWorkers.load(std::memory_order_relaxed) == 0)
-            WakeForReadyJobs(1);
+        WakeForReadyJobs(1);
     }
     return found;
 }
@@ -1023,7 +1030,9 @@ bool JobQueue::SpinForWork()
             until = now + kIdleSpinTime;
             // The longer look yields the core, and a thread given up may be away for a whole time
             // slice: it no longer answers for work made ready meanwhile (it still takes it).
-            t_Worker->StopLooking();
+            CallLookEndHook(true);
+            if (StopLookingUnlessWorkWaits())
+                return true;
             // The longer look offers the core to others between its slices: on a machine busier
             // than the pool it must not keep the thread that runs the waited-for jobs off it.
             sched_yield();
@@ -1031,6 +1040,19 @@ bool JobQueue::SpinForWork()
         for (int i = 0; i < kIdleSpinPauses; ++i)
             CpuYield();
     }
+}
+
+bool JobQueue::StopLookingUnlessWorkWaits()
+{
+    // Work made ready while this worker still counted as looking woke nobody: the worker counts
+    // as looking again and goes to take it, so that its first job passes the wake on while more
+    // is left. The drop's read-modify-write orders it before the look at the ready work, as
+    // against a scheduler's read of the count after its push: one of the two sees the other.
+    t_Worker->StopLooking();
+    if (!HasReadyWork())
+        return false;
+    t_Worker->StartLooking();
+    return true;
 }
 
 void* JobQueue::WorkerLoop(void* userData)
@@ -1060,8 +1082,8 @@ void* JobQueue::WorkerLoop(void* userData)
             local.StartLooking();
             if (queue->SpinForWork())
                 continue;
-            local.StopLooking();
-            if (queue->GetPendingJobs() >= queue->m_ActiveWorkers.load() || queue->HasReadyWork())
+            CallLookEndHook(false);
+            if (queue->StopLookingUnlessWorkWaits() || queue->GetPendingJobs() >= queue->m_ActiveWorkers.load())
                 continue;
             queue->m_ActiveWorkers.fetch_sub(1);
             // A worker that slept was woken for work and counted as looking by its waker.
@@ -1221,4 +1243,9 @@ bool JobQueue::AddWaiter(JobGroup* group, uint64_t startedTag, Semaphore* semaph
 Thread* JobQueue::GetThread(uint32_t i) const
 {
     return &m_Threads[i];
+}
+
+void SetJobLookEndHookForTesting(JobLookEndHook hook)
+{
+    s_LookEndHook.store(hook);
 }

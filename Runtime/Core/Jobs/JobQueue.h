@@ -211,6 +211,9 @@ private:
     // Polls for a few microseconds, longer (up to a cap) while a thread waits for a group; true
     // when work showed up (or the queue is stopping) meanwhile.
     bool SpinForWork();
+    // Takes the calling worker out of the looking count, unless work waits that it must take in
+    // its place: true then, and it counts as looking again.
+    bool StopLookingUnlessWorkWaits();
 
     LockFreeStack* m_ReadyStack = nullptr;
     LockFreeQueue* m_PendingGroups = nullptr;
@@ -241,3 +244,9 @@ private:
     const char* m_GroupName = nullptr;
     const char* m_ThreadName = nullptr;
 };
+
+// Called on a worker whose look for work ends (goesOnSpinning: a slice of a longer look that yields
+// and spins on), just before it stops counting as looking; tests stall or schedule there in place
+// of a preemption. Null: none.
+using JobLookEndHook = void (*)(bool goesOnSpinning);
+void SetJobLookEndHookForTesting(JobLookEndHook hook);

@@ -685,12 +685,14 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t left, int32_t bottom, int32_t wi
     Command(kGfxCmd_CaptureScreenshot);
     Write8(*m_Stream, record);
     Submit();
-    if (!WaitForReply("CaptureScreenshot") || m_Reply->result == 0)
-        return false;
-    if (size != 0)
+    const bool answered = WaitForReply("CaptureScreenshot");
+    const bool ok = answered && m_Reply->result != 0;
+    if (ok && size != 0)
         std::memcpy(rgba32, m_Reply->bytes.data(), size);
-    std::vector<uint8_t>().swap(m_Reply->bytes);
-    return true;
+    // A given-up worker may still write the pixels: the bytes stay with it.
+    if (answered)
+        std::vector<uint8_t>().swap(m_Reply->bytes);
+    return ok;
 }
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,

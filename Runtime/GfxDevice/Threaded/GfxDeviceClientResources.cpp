@@ -492,7 +492,10 @@ void GfxDeviceClient::GetComputeBufferData(int32_t buffer, void* destination, si
     Write8<uint64_t>(*m_Stream, uint64_t(size));
     WriteAddress(*m_Stream, destination != nullptr ? static_cast<void*>(m_Reply->bytes.data()) : nullptr);
     Submit();
-    if (WaitForReply("GetComputeBufferData") && destination != nullptr && size != 0)
+    // A given-up worker may still write the bytes: they stay with it.
+    if (!WaitForReply("GetComputeBufferData"))
+        return;
+    if (destination != nullptr && size != 0)
         std::memcpy(destination, m_Reply->bytes.data(), size);
     std::vector<uint8_t>().swap(m_Reply->bytes);
 }

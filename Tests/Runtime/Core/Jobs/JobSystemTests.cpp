@@ -252,6 +252,139 @@ TEST_F(JobSystemTest, ReleasedJobsWakeWorkersOneAfterAnotherOnlyWhileWorkIsLeft)
     EXPECT_LE(fewest, 3);
 }
 
+namespace
+{
+// A worker that ends its look (or a slice of its longer one) while two jobs are scheduled that
+// woke nobody, as it still counted as looking: the hook at the look's end schedules them, where a
+// preemption would have let another thread do so. The first of the two to start waits for the
+// other to start on another thread, which only a worker woken meanwhile can do. One record for
+// every round, so that a hook call racing the round's end never sees it go.
+struct LookEndRound
+{
+    std::atomic<bool> longLook{false};
+    // 0 not armed, 1 armed, 2 the hook took the round and schedules the pair.
+    std::atomic<int> phase{0};
+    std::atomic<bool> scheduled{false};
+    JobGroupHandle pair;
+    std::atomic<int> pairStarted{0};
+    std::atomic<int> pairDone{0};
+    std::atomic<bool> overlapped{false};
+
+    void Reset(bool longer)
+    {
+        phase = 0;
+        longLook = longer;
+        scheduled = false;
+        pair.Clear();
+        pairStarted = 0;
+        pairDone = 0;
+        overlapped = false;
+    }
+};
+LookEndRound s_LookEnd;
+
+constexpr double kOverlapWaitSeconds = 3.0;
+
+template <class Condition>
+bool WaitUntil(Condition condition, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition() && std::chrono::steady_clock::now() < until)
+        CpuYield();
+    return condition();
+}
+
+void LookEndPairJob(void*, uint32_t)
+{
+    if (s_LookEnd.pairStarted.fetch_add(1) == 0)
+        s_LookEnd.overlapped = WaitUntil([] { return s_LookEnd.pairStarted.load() == 2; }, kOverlapWaitSeconds);
+    s_LookEnd.pairDone.fetch_add(1);
+}
+
+void LookEndHook(bool goesOnSpinning)
+{
+    int armed = 1;
+    if (goesOnSpinning != s_LookEnd.longLook.load() || !s_LookEnd.phase.compare_exchange_strong(armed, 2))
+        return;
+    ScheduleJobForEach(s_LookEnd.pair, &LookEndPairJob, nullptr, 2, nullptr, kJobScheduleImmediate);
+    s_LookEnd.scheduled = true;
+}
+
+bool PairDone()
+{
+    return s_LookEnd.pairDone.load() == 2;
+}
+
+// Keeps the main thread counted as a waiter, and off the ready stack, until the pair has run. It
+// arms the round only when the main thread runs it: a worker may take it first, and then there is
+// no round.
+void LookEndBlocker(void*)
+{
+    if (!CurrentThreadIsMainThread())
+        return;
+    s_LookEnd.phase = 1;
+    // The woken worker's longer look reaches the hook within a slice or two.
+    WaitUntil([] { return s_LookEnd.phase.load() != 1; }, 1.0);
+    int armed = 1;
+    if (!s_LookEnd.phase.compare_exchange_strong(armed, 0))
+        WaitUntil(&PairDone, 2 * kOverlapWaitSeconds);
+}
+
+struct LookEndHookScope
+{
+    LookEndHookScope() { SetJobLookEndHookForTesting(&LookEndHook); }
+    ~LookEndHookScope() { SetJobLookEndHookForTesting(nullptr); }
+};
+} // namespace
+
+// Jobs scheduled while a worker counts as looking wake nobody; a worker that then stops looking,
+// at the end of its look or of a slice of the longer look while a thread waits, takes them as one
+// woken for them: its first job wakes the next worker, and they run side by side.
+TEST_F(JobSystemTest, AWorkerThatStopsLookingPassesTheWakeOnForWorkMadeReadyMeanwhile)
+{
+    Create(3);
+    LookEndHookScope hook;
+    for (const bool longLook : {false, true})
+    {
+        SCOPED_TRACE(longLook ? "a slice of the longer look" : "the look's end");
+        bool ranRound = false;
+        for (int attempt = 0; attempt < 50 && !ranRound; ++attempt)
+        {
+            // Every worker asleep, so that only a wake brings a second one.
+            Thread::Sleep(0.02);
+            s_LookEnd.Reset(longLook);
+            JobGroupHandle start;
+            std::atomic<int> ran{0};
+            if (longLook)
+            {
+                ScheduleJob(start, &LookEndBlocker, nullptr, kJobScheduleImmediate);
+                SyncJobGroup(start);
+            }
+            else
+            {
+                // The job's worker looks for more once it is done, with no thread waiting. The
+                // main thread stays off the ready stack until the pair has run.
+                s_LookEnd.phase = 1;
+                ScheduleJob(start, &Increment, &ran, kJobScheduleImmediate);
+                WaitUntil([] { return s_LookEnd.phase.load() != 1; }, 1.0);
+                int armed = 1;
+                if (!s_LookEnd.phase.compare_exchange_strong(armed, 0))
+                    WaitUntil(&PairDone, 2 * kOverlapWaitSeconds);
+                SyncJobGroup(start);
+            }
+            ranRound = s_LookEnd.phase.load() == 2;
+            if (ranRound)
+            {
+                WaitUntil([] { return s_LookEnd.scheduled.load(); }, 10.0);
+                SyncJobGroup(s_LookEnd.pair);
+                EXPECT_TRUE(PairDone());
+                EXPECT_TRUE(s_LookEnd.overlapped.load()) << "the second job waited for the first one's worker";
+            }
+        }
+        EXPECT_TRUE(ranRound) << "no worker's look ended while the round was armed";
+    }
+}
+
 TEST_F(JobSystemTest, CombineRunsOnceAfterTheJobsOnAJobsThread)
 {
     struct Case { uint32_t workers; uint32_t flags; };

@@ -41,11 +41,24 @@ constexpr auto kStallAtMost = std::chrono::seconds(3);
 std::atomic<int> g_WaitAsserts{0};
 
 // A recording device whose FinishRendering and DrawNullGeometry (a synchronous and a drawing
-// command) hold the worker until the test lets it go.
+// command) hold the worker until the test lets it go, and whose read-backs do so before they fill
+// their destination.
+constexpr uint8_t kLateBytes = 0xCD;
 class StallingDevice : public RecordingGfxDevice
 {
 public:
     using RecordingGfxDevice::RecordingGfxDevice;
+    bool CaptureScreenshot(int32_t, int32_t, int32_t width, int32_t height, uint8_t* rgba32) override
+    {
+        Hold();
+        std::memset(rgba32, kLateBytes, size_t(width) * size_t(height) * 4);
+        return true;
+    }
+    void GetComputeBufferData(int32_t, void* destination, size_t size) override
+    {
+        Hold();
+        std::memset(destination, kLateBytes, size);
+    }
     void FinishRendering() override
     {
         Hold();
@@ -158,6 +171,17 @@ protected:
             client->GetWorker()->SetWaitGiveUpSeconds(giveUpSeconds);
         }
         return client;
+    }
+
+    // A client whose worker is held in the stalling device's next stalling call, given up after
+    // the short limit.
+    StallingDevice* StartStalledClient(GfxDeviceClient*& client)
+    {
+        client = StartClient(kShortGiveUp);
+        if (client == nullptr)
+            return nullptr;
+        g_Device->Stall();
+        return g_Device;
     }
 
     InterThreadStream m_Stream;
@@ -334,10 +358,9 @@ TEST_F(GfxDeviceWorkerWait, AWorkerStuckInTheDriverIsGivenUpWithoutHoldingTheCal
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GfxDeviceClient* client = StartClient(kShortGiveUp);
-        ASSERT_NE(client, nullptr);
-        StallingDevice* device = g_Device;
-        device->Stall();
+        GfxDeviceClient* client = nullptr;
+        StallingDevice* device = StartStalledClient(client);
+        ASSERT_NE(device, nullptr);
         std::atomic<bool> released{false};
         std::thread releaser([&] {
             const auto until = std::chrono::steady_clock::now() + kStallAtMost;
@@ -371,6 +394,42 @@ TEST_F(GfxDeviceWorkerWait, AWorkerStuckInTheDriverIsGivenUpWithoutHoldingTheCal
                   }),
                   2.0);
         EXPECT_EQ(log.Text().find("left running"), std::string::npos) << log.Text();
+    }
+}
+
+// A read-back given up while the worker is inside the driver: the worker may still write the bytes
+// when the driver lets it go, so they stay where it was told to write them, never in memory freed
+// and handed out again meanwhile, nor in the caller's.
+TEST_F(GfxDeviceWorkerWait, AReadbackGivenUpLeavesTheWorkerItsBytes)
+{
+    constexpr size_t kBytes = 16 * 16 * 4;
+    struct Case
+    {
+        const char* name;
+        std::function<void(GfxDeviceClient&, uint8_t*)> call;
+    };
+    const Case cases[] = {
+        {"a screenshot",
+         [](GfxDeviceClient& client, uint8_t* bytes) { EXPECT_FALSE(client.CaptureScreenshot(0, 0, 16, 16, bytes)); }},
+        {"a compute buffer", [](GfxDeviceClient& client, uint8_t* bytes) { client.GetComputeBufferData(1, bytes, kBytes); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GfxDeviceClient* client = nullptr;
+        StallingDevice* device = StartStalledClient(client);
+        ASSERT_NE(device, nullptr);
+        LogCapture log;
+        std::vector<uint8_t> caller(kBytes, 0x11);
+        c.call(*client, caller.data());
+        EXPECT_NE(log.Text().find("The render worker has not answered "), std::string::npos) << log.Text();
+        // Storage freed by the call would be the next of its size handed out.
+        std::vector<uint8_t> next(kBytes, 0x22);
+        device->Release();
+        MIREL_DELETE(m_Client, kMemGfxDevice);
+        m_Client = nullptr;
+        EXPECT_EQ(std::count(next.begin(), next.end(), uint8_t(0x22)), ptrdiff_t(kBytes)) << "the worker wrote freed memory";
+        EXPECT_EQ(std::count(caller.begin(), caller.end(), uint8_t(0x11)), ptrdiff_t(kBytes));
     }
 }
 
