@@ -1534,4 +1534,59 @@ TEST_F(PlayFromMenu, HeadlessAWorldBoughtOnItsCardShowsItOpenAtOnceAndTheListThe
     EXPECT_GT(differing, 40) << "the coin count did not change with the purchase";
 }
 
+
+// Buy on world 2's card with the first start's 100 coins buys nothing and says so over the card,
+// in the game's language, with a button that opens the shop.
+TEST_F(PlayFromMenu, HeadlessAWorldBoughtWithTooFewCoinsSaysSoAndOffersTheShop)
+{
+    namespace s = shop_purchase;
+    constexpr Point kGerman{610, 310};      // language screen, first start
+    constexpr Point kNoticeShop{630, 332};  // world 2's card: the notice's Shop button
+    constexpr Point kNoticeCorner{505, 275}; // inside the notice, off its text and button
+    constexpr Colour kNoticeRed{0.3f, 0.12f, 0.12f};
+    constexpr int kBuyTick = 150, kNoticeFrame = 190, kShopTick = 200, kShopFrame = 240;
+    RunFolder folder("PlayFromMenuTooFewCoins");
+    ASSERT_TRUE(folder.made);
+    const std::string english = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay);
+    const std::string german = "screen 960 540 1\n" + Tap(kEnglishTick, kGerman) + Tap(kPlayTick, kPlay);
+    const std::string buy = Tap(kBuyTick, s::kWorldTwoBuy);
+    auto listRun = std::async(std::launch::async, [&] { return RunScript(folder.path, "list", english, kNoticeFrame + 1, kNoticeFrame); });
+    auto germanRun = std::async(std::launch::async,
+                                [&] { return RunScript(folder.path, "german", german + buy, kNoticeFrame + 1, kNoticeFrame); });
+    auto shopRun = std::async(std::launch::async, [&] {
+        return RunScript(folder.path, "shop", english + buy + Tap(kShopTick, kNoticeShop), kShopFrame + 1, kShopFrame);
+    });
+    const PlayerRun notice = RunScript(folder.path, "notice", english + buy, kNoticeFrame + 1, kNoticeFrame);
+    const PlayerRun list = listRun.get();
+    const PlayerRun inGerman = germanRun.get();
+    const PlayerRun shop = shopRun.get();
+    if (notice.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const PlayerRun* run : {&list, &notice, &inGerman, &shop})
+        ASSERT_EQ(run->status, 0) << run->log;
+    const FrameImage listFrame = DecodeFrame(list.png);
+    const FrameImage noticeFrame = DecodeFrame(notice.png);
+    const FrameImage germanFrame = DecodeFrame(inGerman.png);
+    const FrameImage shopFrame = DecodeFrame(shop.png);
+    ASSERT_TRUE(listFrame.width == 960 && noticeFrame.width == 960 && germanFrame.width == 960 && shopFrame.width == 960);
+
+    EXPECT_FALSE(PixelIs(listFrame, kNoticeCorner, kNoticeRed)) << "the notice shows before any Buy";
+    EXPECT_TRUE(PixelIs(noticeFrame, kNoticeCorner, kNoticeRed)) << "Buy with too few coins says nothing";
+    EXPECT_TRUE(PixelIs(germanFrame, kNoticeCorner, kNoticeRed));
+    EXPECT_TRUE(PixelIs(noticeFrame, world_card::kBuyCorner, world_card::kBuyOrange)) << "world 2 was bought";
+    // The notice's words in each language: the light text of its top row differs.
+    int differing = 0, text = 0;
+    for (int y = 280; y < 302; ++y)
+        for (int x = 500; x < 760; ++x)
+        {
+            const bool a = noticeFrame.At(x, y)[1] > 150, b = germanFrame.At(x, y)[1] > 150;
+            text += a;
+            differing += a != b;
+        }
+    EXPECT_GT(text, 80) << "the notice has no text";
+    EXPECT_GT(differing, 40) << "the notice is not in German";
+    EXPECT_TRUE(PixelIs(shopFrame, s::kPack, kMenuBlue)) << "the notice's Shop does not open the shop";
+    const Ref<Game::Persistence::ProfileModel> model = player_process::ReadStoredProfile(UserDataOf(folder.path, "notice"));
+    EXPECT_TRUE(model.IsNull() || !shop_purchase::WorldUnlocked(model, "W2"));
+}
 } // namespace
