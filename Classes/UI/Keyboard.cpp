@@ -307,6 +307,7 @@ void KeyboardDelegate::setKeyboardParams(const KeyboardShowParam& param)
     shouldHideInput(g_RequestedInputHidden);
     _done = false;
     _canceled = false;
+    _submitted = false;
 }
 
 void KeyboardDelegate::showUI()
@@ -349,6 +350,7 @@ void KeyboardDelegate::systemHideKeyboard()
 
 void KeyboardDelegate::textInputDone()
 {
+    _submitted = true;
     hide();
 }
 
@@ -365,6 +367,7 @@ bool KeyboardDelegate::TextFieldShouldChange(TextField*, size_t, size_t, const s
 
 bool KeyboardDelegate::TextFieldShouldReturn(TextField*)
 {
+    _submitted = true;
     hide();
     return true;
 }
@@ -563,6 +566,12 @@ bool KeyboardBridgeWasCanceled()
 {
     KeyboardDelegate* keyboard = KeyboardDelegate::ExistingInstance();
     return keyboard != nullptr && keyboard->canceled();
+}
+
+bool KeyboardBridgeWasSubmitted()
+{
+    KeyboardDelegate* keyboard = KeyboardDelegate::ExistingInstance();
+    return keyboard != nullptr && keyboard->submitted();
 }
 
 void KeyboardBridgeSetInputHidden(bool hidden)

@@ -70,6 +70,8 @@ public:
     bool active() const;
     bool done() const { return _done; }
     bool canceled() const { return _canceled; }
+    // Finished by the return key or the Done button, rather than dismissed or cancelled.
+    bool submitted() const { return _submitted; }
     int32_t visibleState() const { return _visibleState; }
     void setVisibleState(int32_t state) { _visibleState = state; }
     Mirel::Host::Rect queryArea() const;
@@ -115,6 +117,7 @@ private:
     bool _inputHidden = false;
     bool _done = false;
     bool _canceled = false;
+    bool _submitted = false;
     bool _rotating = false;
     int32_t _visibleState = kKeyboardHiddenBySystem;
     bool m_Registered = false; // this is the one instance

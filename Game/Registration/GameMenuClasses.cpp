@@ -53,6 +53,7 @@ void RegisterGameMenuClasses(Mirel::ScriptRuntime::AssemblyImage* image)
     Mirel::ScriptRuntime::RegisterClass<BackFlipGoalText>(image);
     Mirel::ScriptRuntime::RegisterClass<FrontFlipGoalText>(image);
     Mirel::ScriptRuntime::RegisterClass<ScoreGoalText>(image);
+    Mirel::ScriptRuntime::RegisterClass<StarGoalText>(image);
     Mirel::ScriptRuntime::RegisterClass<GoalsText>(image);
     Mirel::ScriptRuntime::RegisterClass<BudgetText>(image);
     Mirel::ScriptRuntime::RegisterClass<LevelNumberText>(image);

@@ -74,6 +74,7 @@ void InstallScriptingHostServices()
     keyboard.setActive = [](void* k, bool active) { NativeKeyboard(k)->SetActive(active); };
     keyboard.isDone = [](void* k) { return NativeKeyboard(k)->IsDone(); };
     keyboard.wasCanceled = [](void* k) { return NativeKeyboard(k)->WasCanceled(); };
+    keyboard.wasSubmitted = [](void* k) { return NativeKeyboard(k)->WasSubmitted(); };
     keyboard.setInputHidden = [](bool hidden) { KeyboardBridgeSetInputHidden(hidden); };
     SetTouchScreenKeyboardServices(keyboard);
 

@@ -48,6 +48,11 @@ bool TouchScreenKeyboard::WasCanceled() const
     return KeyboardBridgeWasCanceled();
 }
 
+bool TouchScreenKeyboard::WasSubmitted() const
+{
+    return KeyboardBridgeWasSubmitted();
+}
+
 void TouchScreenKeyboard::SetActive(bool active)
 {
     if (active)

@@ -18,6 +18,7 @@ public:
     bool IsActive() const;
     bool IsDone() const;
     bool WasCanceled() const;
+    bool WasSubmitted() const;
     void SetActive(bool active);
     void Hide();
     void SetInputHidden(bool hidden);

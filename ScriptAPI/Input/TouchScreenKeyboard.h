@@ -94,6 +94,8 @@ class TouchScreenKeyboard final : public System::Object
     // The user finished the input (Done, return, or cancelled).
     bool get_done() { return s_GetDone(this) != 0; }
     bool get_wasCanceled() { return s_GetWasCanceled(this) != 0; }
+    // Finished by the return key or the Done button, rather than dismissed or cancelled.
+    bool get_wasSubmitted() { return s_GetWasSubmitted(this) != 0; }
 
     // Null until the constructor made the native keyboard, and again after Destroy.
     MIREL_FIELD_F(System::IntPtr, m_Ptr, Mirel::ScriptRuntime::kFieldPrivate);
@@ -113,6 +115,8 @@ class TouchScreenKeyboard final : public System::Object
                        "MirelEngine.TouchScreenKeyboard::set_active(System.Boolean)");
     MIREL_BOUND_MEMBER(s_GetDone, int32_t(System::Object*), "MirelEngine.TouchScreenKeyboard::get_done()");
     MIREL_BOUND_MEMBER(s_GetWasCanceled, int32_t(System::Object*), "MirelEngine.TouchScreenKeyboard::get_wasCanceled()");
+    MIREL_BOUND_MEMBER(s_GetWasSubmitted, int32_t(System::Object*),
+                       "MirelEngine.TouchScreenKeyboard::get_wasSubmitted()");
 };
 
 } // namespace MirelEngine

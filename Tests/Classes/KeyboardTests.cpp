@@ -72,6 +72,7 @@ TEST_F(ShellKeyboard, ShowsOverTheSystemKeyboardAndCancelReturnsTheInitialText)
     ASSERT_TRUE(keyboard->toolbarOfField()->TapItem(ToolbarItem::Cancel));
     EXPECT_TRUE(KeyboardBridgeIsDone());
     EXPECT_TRUE(KeyboardBridgeWasCanceled());
+    EXPECT_FALSE(KeyboardBridgeWasSubmitted());
     EXPECT_EQ(KeyboardBridgeGetText(), "start");
     EXPECT_FALSE(KeyboardBridgeIsActive());
     DeliverKeyboardNotifications();
@@ -85,12 +86,23 @@ TEST_F(ShellKeyboard, DoneAndReturnCloseWithTheEditedText)
     DeliverKeyboardKey(KeyboardKey::Return);
     EXPECT_TRUE(KeyboardBridgeIsDone());
     EXPECT_FALSE(KeyboardBridgeWasCanceled());
+    EXPECT_TRUE(KeyboardBridgeWasSubmitted());
     EXPECT_EQ(KeyboardBridgeGetText(), "ab");
+
+    // Escape dismisses the keyboard: done with the text, but not submitted.
+    Open(1, false, "a");
+    EXPECT_FALSE(KeyboardBridgeWasSubmitted());
+    DeliverKeyboardKey(KeyboardKey::Escape);
+    EXPECT_TRUE(KeyboardBridgeIsDone());
+    EXPECT_FALSE(KeyboardBridgeWasCanceled());
+    EXPECT_FALSE(KeyboardBridgeWasSubmitted());
 
     KeyboardDelegate* keyboard = Open(0, true, "line");
     EXPECT_EQ(keyboard->view()->inputAccessoryView, keyboard->toolbarOfView());
     DeliverKeyboardKey(KeyboardKey::Return); // a new line in the text view
+    EXPECT_FALSE(KeyboardBridgeWasSubmitted());
     ASSERT_TRUE(keyboard->toolbarOfView()->TapItem(ToolbarItem::Done));
+    EXPECT_TRUE(KeyboardBridgeWasSubmitted());
     EXPECT_EQ(KeyboardBridgeGetText(), "line\n");
 }
 

@@ -4,6 +4,7 @@
 #include "Game/Framework/Objects/GameObjectHelpers.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "Game/Framework/Injection/InjectableBehaviour.h"
+#include "Game/Levels/Run/CollectCounter.h"
 #include "Game/Levels/Run/ScoreEvaluator.h"
 #include "Game/Levels/Run/StuntLedger.h"
 #include "Game/Progress/ItemContexts.h"
@@ -136,6 +137,7 @@ void LevelGoalIcons::OnDependenciesChanged()
     SetShown(frontFlipIcon, definition->stuntGoalC > 0);
     SetShown(scoreIcon, definition->scoreGoal > 0);
     SetShown(backFlipIcon, definition->stuntGoalA > 0);
+    SetShown(starIcon, definition->starCount > 0);
 }
 
 // --- GoalReachedMark ---
@@ -170,6 +172,10 @@ void GoalReachedMark::OnDependenciesChanged()
         break;
     case kFinishGoal:
         SetVisible(Tarnwell::OptionalBool::Of(scoreEvaluator->get_AllVehiclesInZone()));
+        break;
+    case kStarGoal:
+        SetVisible(Tarnwell::OptionalBool::Of(!scoreEvaluator->starCounter.IsNull() &&
+                                              scoreEvaluator->starCounter->get_Count() >= definition->starCount));
         break;
     default:
         break;

@@ -71,6 +71,7 @@ class LevelGoalIcons : public Tarnwell::InjectableBehaviour
     MIREL_FIELD(Ref<MirelEngine::GameObject>, frontFlipIcon);
     MIREL_FIELD(Ref<MirelEngine::GameObject>, scoreIcon);
     MIREL_FIELD(Ref<MirelEngine::GameObject>, backFlipIcon);
+    MIREL_FIELD(Ref<MirelEngine::GameObject>, starIcon);
 
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;
     void OnDependenciesChanged() override;
@@ -79,7 +80,8 @@ class LevelGoalIcons : public Tarnwell::InjectableBehaviour
 };
 
 // Shown once the run reaches the level's goal of goalKind: 0 the score, 1 the front flips, 2 the
-// back flips, 3 every vehicle in the goal zone. Another kind leaves the view as it is.
+// back flips, 3 every vehicle in the goal zone, 4 the level's stars touched. Another kind leaves
+// the view as it is. With invertVisibility it marks the goal missed instead.
 class GoalReachedMark : public Tarnwell::UIView
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(GoalReachedMark, Tarnwell::UIView, "Game", "GoalReachedMark")
@@ -89,6 +91,7 @@ class GoalReachedMark : public Tarnwell::UIView
     static constexpr int32_t kFrontFlipGoal = 1;
     static constexpr int32_t kBackFlipGoal = 2;
     static constexpr int32_t kFinishGoal = 3;
+    static constexpr int32_t kStarGoal = 4;
 
     MIREL_FIELD_F(Ref<ScoreEvaluator>, scoreEvaluator, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<LevelItemContext>, context, Mirel::ScriptRuntime::kFieldPrivate);

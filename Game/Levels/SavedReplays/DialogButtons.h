@@ -29,16 +29,7 @@ class DialogSubmitButton final : public Tarnwell::CachedComponentBehaviour
     MIREL_METHOD(OnClick)
     MIREL_METHOD(Click)
 
-    bool HasText()
-    {
-        Ref<System::String> text = dialog.IsNull() ? Ref<System::String>() : dialog->get_InputText();
-        if (text.IsNull())
-            return false;
-        for (int32_t i = 0; i < text->get_Length(); ++i)
-            if (text->get_Chars(i) != u' ' && text->get_Chars(i) != u'\t')
-                return true;
-        return false;
-    }
+    bool HasText() { return !dialog.IsNull() && dialog->HasText(); }
     void Update()
     {
         if (MirelEngine::EngineObjectIsAlive(Ref<MirelEngine::Object>(cachedComponent.Get())))

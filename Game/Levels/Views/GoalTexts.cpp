@@ -88,12 +88,17 @@ Ref<System::String> GoalText::StarText(Ref<LevelDefinition> level)
 
 Ref<System::String> GoalsText::Compose(Ref<LevelDefinition> level)
 {
-    // Crossing is every level's first goal, as the result lists it; then the level's own, and last
-    // the stars a vehicle must touch. Only between goals: a level without back flips ends on its
-    // last goal, not on a separator.
-    return Joined(Joined(Translate(kNoGoalsKey, nullptr),
-                         Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level))),
-                  StarText(level));
+    // Crossing is every level's first goal, as the result lists it; then the level's own, the
+    // stars a vehicle must touch, and that a win needs them all. Only between goals: a level
+    // without back flips ends on its last goal, not on a separator.
+    Ref<System::String> goals =
+        Joined(Joined(Joined(Translate(kNoGoalsKey, nullptr),
+                             Joined(Joined(FrontFlipText(level), ScoreText(level)), BackFlipText(level))),
+                      StarText(level)),
+               Translate(kAllNeededKey, nullptr));
+    // The text generator lets a last line that does not fit count as fitting, so best fit could
+    // keep a size that drops it; ending on a line feed makes every goal's line count.
+    return System::String::Concat(goals, Text(kSeparator));
 }
 
 } // namespace Game

@@ -33,6 +33,8 @@ class GoalText : public Tarnwell::InjectableBehaviour
     static constexpr const char* kNoGoalsKey = "GoalNone";
     static constexpr const char* kOneStarKey = "GoalOneStar";
     static constexpr const char* kStarsKey = "GoalStars";
+    // That a win needs every goal but the stars.
+    static constexpr const char* kAllNeededKey = "GoalsAllNeeded";
     // Between the goals of the combined text.
     static constexpr const char* kSeparator = "\n";
 
@@ -84,8 +86,17 @@ class ScoreGoalText : public GoalText
     MIREL_METHOD(Compose)
 };
 
-// The front-flip, score and back-flip texts that are not empty, in this order, with the separator
-// between them; the no-goals text for a level without any of the three; then the stars' text.
+class StarGoalText : public GoalText
+{
+    MIREL_CLASS_CUSTOM_CONSTRUCTORS(StarGoalText, GoalText, "Game", "StarGoalText")
+    StarGoalText() : GoalText() {}
+    Ref<System::String> Compose(Ref<LevelDefinition> level) override { return StarText(level); }
+    MIREL_METHOD(Compose)
+};
+
+// The crossing, then the front-flip, score and back-flip texts that are not empty, in this order,
+// with the separator between them; then the stars' text and the line that every goal is needed,
+// closed by a line feed.
 class GoalsText : public GoalText
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(GoalsText, GoalText, "Game", "GoalsText")

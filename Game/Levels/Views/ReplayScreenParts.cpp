@@ -209,6 +209,8 @@ Ref<Tarnwell::DependencySet> DialogInputField::DeclareDependencies()
         // A second declaration (the component enabled again) must not listen twice.
         field->get_onValueChanged()->RemoveRuntimeListener(ChangeListener());
         field->get_onValueChanged()->AddRuntimeListener(ChangeListener());
+        field->get_onEndEdit()->RemoveRuntimeListener(EndEditListener());
+        field->get_onEndEdit()->AddRuntimeListener(EndEditListener());
     }
     return set;
 }
@@ -222,7 +224,10 @@ void DialogInputField::OnEnableEx()
 void DialogInputField::OnDestroyEx()
 {
     if (ME::EngineObjectIsAlive(Ref<ME::Object>(field.Get())))
+    {
         field->get_onValueChanged()->RemoveRuntimeListener(ChangeListener());
+        field->get_onEndEdit()->RemoveRuntimeListener(EndEditListener());
+    }
     InjectableBehaviour::OnDestroyEx();
 }
 
@@ -253,10 +258,23 @@ void DialogInputField::OnFieldChanged(Ref<System::String> text)
         dialog->set_InputText(text);
 }
 
+void DialogInputField::OnFieldEndEdit(Ref<System::String> text)
+{
+    OnFieldChanged(text);
+    if (IsDependencyReady(dialog) && ME::EngineObjectIsAlive(Ref<ME::Object>(field.Get())) &&
+        field->get_wasSubmitted() && dialog->HasText())
+        dialog->Submit();
+}
+
 // The event matches listeners by target and method, so a new delegate removes the one added.
 Ref<ME::EventActionT<Ref<System::String>>> DialogInputField::ChangeListener()
 {
     return ME::EventActionT<Ref<System::String>>::Bind<&DialogInputField::OnFieldChanged>(Ref<DialogInputField>(this));
+}
+
+Ref<ME::EventActionT<Ref<System::String>>> DialogInputField::EndEditListener()
+{
+    return ME::EventActionT<Ref<System::String>>::Bind<&DialogInputField::OnFieldEndEdit>(Ref<DialogInputField>(this));
 }
 
 } // namespace Game

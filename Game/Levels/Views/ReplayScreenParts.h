@@ -152,7 +152,9 @@ class ConfirmDialogButton : public Tarnwell::CachedComponentBehaviour
 };
 
 // The text field (an InputField on the same object) of the nearest text-input dialog, both ways:
-// the field shows the dialog's text, and what the player types becomes the dialog's text.
+// the field shows the dialog's text, and what the player types becomes the dialog's text. An edit
+// ended by the return key (or the keyboard's Done) submits the dialog as its confirming button
+// does, a blank name excepted.
 class DialogInputField : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(DialogInputField, Tarnwell::InjectableBehaviour, "Game", "DialogInputField")
@@ -169,15 +171,18 @@ class DialogInputField : public Tarnwell::InjectableBehaviour
     // every frame; an equal text is left alone.
     void Update() { ShowDialogText(); }
     void OnFieldChanged(Ref<System::String> text);
+    void OnFieldEndEdit(Ref<System::String> text);
     MIREL_METHOD(DeclareDependencies)
     MIREL_METHOD(OnEnableEx)
     MIREL_METHOD(OnDestroyEx)
     MIREL_METHOD(OnDependenciesChanged)
     MIREL_METHOD(OnFieldChanged)
+    MIREL_METHOD(OnFieldEndEdit)
 
 private:
     void ShowDialogText();
     Ref<MirelEngine::EventActionT<Ref<System::String>>> ChangeListener();
+    Ref<MirelEngine::EventActionT<Ref<System::String>>> EndEditListener();
 };
 
 } // namespace Game

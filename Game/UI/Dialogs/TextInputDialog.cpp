@@ -24,6 +24,17 @@ Ref<System::String> TextInputDialog::get_InputText()
     return SR::RefCast<System::String>(inputText->get_Value());
 }
 
+bool TextInputDialog::HasText()
+{
+    Ref<System::String> text = get_InputText();
+    if (text.IsNull())
+        return false;
+    for (int32_t i = 0; i < text->get_Length(); ++i)
+        if (text->get_Chars(i) != u' ' && text->get_Chars(i) != u'\t')
+            return true;
+    return false;
+}
+
 void TextInputDialog::ResetText()
 {
     set_InputText(localization->GetText(GetDefaultTextKey()));

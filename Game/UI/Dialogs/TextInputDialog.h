@@ -37,6 +37,9 @@ class TextInputDialog : public Tarnwell::InjectableBehaviour
     MIREL_METHOD(get_InputTextValue)
     MIREL_METHOD(get_InputText)
     MIREL_METHOD(set_InputText)
+    // Whether the text holds more than spaces and tabs: no dialog takes a blank name.
+    bool HasText();
+    MIREL_METHOD(HasText)
 
     // The key whose localized text the input starts with.
     virtual Ref<System::String> GetDefaultTextKey() { return nullptr; }

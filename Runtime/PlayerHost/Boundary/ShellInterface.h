@@ -54,6 +54,7 @@ std::string KeyboardBridgeGetText(); // UTF-8
 bool KeyboardBridgeIsActive();
 bool KeyboardBridgeIsDone();
 bool KeyboardBridgeWasCanceled();
+bool KeyboardBridgeWasSubmitted();
 void KeyboardBridgeSetInputHidden(bool hidden);
 
 // The motion sensors: started with the engine's graphics, updated before each frame that runs,

@@ -481,6 +481,7 @@ void InputField::ActivateNow()
     m_Focused = true;
     m_TextAtFocus = m_Text;
     m_Cancelled = false;
+    m_Submitted = false;
     ShowCaret();
     RefreshLabel();
 }
@@ -576,6 +577,8 @@ void InputField::LateUpdate()
                 UIInputFieldSetText(m_Keyboard->get_text());
             if (m_Keyboard->get_wasCanceled())
                 m_Cancelled = true;
+            else if (m_Keyboard->get_wasSubmitted())
+                m_Submitted = true;
         }
         OnDeselect(nullptr);
         return;
@@ -603,6 +606,7 @@ void InputField::LateUpdate()
                 {
                     m_Text = FromUnits(built);
                     m_Keyboard->set_text(m_Text);
+                    m_Submitted = true;
                     OnDeselect(nullptr);
                     return;
                 }
@@ -623,6 +627,8 @@ void InputField::LateUpdate()
     {
         if (m_Keyboard->get_wasCanceled())
             m_Cancelled = true;
+        else if (m_Keyboard->get_wasSubmitted())
+            m_Submitted = true;
         OnDeselect(nullptr);
     }
 }
@@ -677,7 +683,10 @@ EditResult InputField::ProcessKey(Ref<Event> e)
     case 13:
     case 271:
         if (m_LineMode != LineMode::MultiLineNewline)
+        {
+            m_Submitted = true;
             return EditResult::Finish;
+        }
         break;
     case 27: m_Cancelled = true; return EditResult::Finish;
     case 273: MoveCaretUp(shift, true); return EditResult::Continue;

@@ -141,6 +141,8 @@ class InputField : public Selectable,
     MIREL_FIELD_F(Ref<System::String>, m_TextAtFocus, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute);
     MIREL_FIELD_F(bool, m_Cancelled, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
+    // The edit ended by return, keypad enter or the keyboard's done key, as a submit of the text.
+    MIREL_FIELD_F(bool, m_Submitted, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute) = false;
     MIREL_FIELD_F(bool, m_PressTransitionDone, Mirel::ScriptRuntime::kFieldPrivate,
                   System::NonSerializedAttribute) = false;
     MIREL_FIELD_F(Ref<Event>, m_EventScratch, Mirel::ScriptRuntime::kFieldPrivate, System::NonSerializedAttribute);
@@ -202,6 +204,9 @@ class InputField : public Selectable,
     void set_onValidateInput(Ref<ValidateInputHandler> value) { UISetReferenceIfChanged(m_OnValidateInput, value); }
     bool get_isFocused() { return m_Focused; }
     bool get_wasCanceled() { return m_Cancelled; }
+    // Read by end-edit listeners: whether the edit that ended was submitted rather than left or
+    // cancelled.
+    bool get_wasSubmitted() { return m_Submitted; }
     bool get_multiLine() { return m_LineMode != LineMode::SingleLine; }
     int32_t get_caretIndex() { return get_selectionFocus(); }
     void set_caretIndex(int32_t value);
@@ -309,6 +314,7 @@ class InputField : public Selectable,
     MIREL_METHOD(set_onValidateInput)
     MIREL_METHOD(get_isFocused)
     MIREL_METHOD(get_wasCanceled)
+    MIREL_METHOD(get_wasSubmitted)
     MIREL_METHOD(get_multiLine)
     MIREL_METHOD(get_caretIndex)
     MIREL_METHOD(set_caretIndex)

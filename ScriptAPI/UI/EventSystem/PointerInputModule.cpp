@@ -4,6 +4,7 @@
 #include "ScriptAPI/Input/Input.h"
 #include "ScriptAPI/UI/EventSystem/EventDispatch.h"
 #include "ScriptAPI/UI/EventSystem/EventSystem.h"
+#include "ScriptAPI/UI/Controls/Selectable.h"
 
 #include <string>
 
@@ -258,6 +259,14 @@ void PointerInputModule::ClearSelection()
 void PointerInputModule::DeselectIfSelectionChanged(Ref<GameObject> currentOverGo, Ref<EventDataBase> pointerEvent)
 {
     Ref<GameObject> selectHandler = EventDispatch::FindHandlerUpward<ISelectHandler>(currentOverGo);
+    // A dimmed control takes no selection, so a press on it leaves the selection as it is: a
+    // focused text field keeps what is typed next.
+    if (!selectHandler.IsNull())
+    {
+        Ref<UI::Selectable> control = selectHandler->GetComponent<UI::Selectable>();
+        if (EngineObjectIsAlive(Ref<MirelEngine::Object>(control.Get())) && !control->IsInteractable())
+            return;
+    }
     if (!EngineObjectEquals(Ref<MirelEngine::Object>(selectHandler.Get()),
                             Ref<MirelEngine::Object>(get_eventSystem()->get_currentSelectedGameObject().Get())))
         get_eventSystem()->SetSelectedGameObject(nullptr, Mirel::ScriptRuntime::RefCast<SystemEventData>(pointerEvent));

@@ -1534,4 +1534,132 @@ TEST_F(PlayFromMenu, HeadlessAWorldBoughtOnItsCardShowsItOpenAtOnceAndTheListThe
     EXPECT_GT(differing, 40) << "the coin count did not change with the purchase";
 }
 
+
+// Buy on world 2's card with the first start's 100 coins buys nothing and says so over the card,
+// in the game's language, with a button that opens the shop.
+TEST_F(PlayFromMenu, HeadlessAWorldBoughtWithTooFewCoinsSaysSoAndOffersTheShop)
+{
+    namespace s = shop_purchase;
+    constexpr Point kGerman{610, 310};      // language screen, first start
+    constexpr Point kNoticeShop{630, 332};  // world 2's card: the notice's Shop button
+    constexpr Point kNoticeCorner{505, 275}; // inside the notice, off its text and button
+    constexpr Colour kNoticeRed{0.3f, 0.12f, 0.12f};
+    constexpr int kBuyTick = 150, kNoticeFrame = 190, kShopTick = 200, kShopFrame = 240;
+    RunFolder folder("PlayFromMenuTooFewCoins");
+    ASSERT_TRUE(folder.made);
+    const std::string english = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay);
+    const std::string german = "screen 960 540 1\n" + Tap(kEnglishTick, kGerman) + Tap(kPlayTick, kPlay);
+    const std::string buy = Tap(kBuyTick, s::kWorldTwoBuy);
+    auto listRun = std::async(std::launch::async, [&] { return RunScript(folder.path, "list", english, kNoticeFrame + 1, kNoticeFrame); });
+    auto germanRun = std::async(std::launch::async,
+                                [&] { return RunScript(folder.path, "german", german + buy, kNoticeFrame + 1, kNoticeFrame); });
+    auto shopRun = std::async(std::launch::async, [&] {
+        return RunScript(folder.path, "shop", english + buy + Tap(kShopTick, kNoticeShop), kShopFrame + 1, kShopFrame);
+    });
+    const PlayerRun notice = RunScript(folder.path, "notice", english + buy, kNoticeFrame + 1, kNoticeFrame);
+    const PlayerRun list = listRun.get();
+    const PlayerRun inGerman = germanRun.get();
+    const PlayerRun shop = shopRun.get();
+    if (notice.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const PlayerRun* run : {&list, &notice, &inGerman, &shop})
+        ASSERT_EQ(run->status, 0) << run->log;
+    const FrameImage listFrame = DecodeFrame(list.png);
+    const FrameImage noticeFrame = DecodeFrame(notice.png);
+    const FrameImage germanFrame = DecodeFrame(inGerman.png);
+    const FrameImage shopFrame = DecodeFrame(shop.png);
+    ASSERT_TRUE(listFrame.width == 960 && noticeFrame.width == 960 && germanFrame.width == 960 && shopFrame.width == 960);
+
+    EXPECT_FALSE(PixelIs(listFrame, kNoticeCorner, kNoticeRed)) << "the notice shows before any Buy";
+    EXPECT_TRUE(PixelIs(noticeFrame, kNoticeCorner, kNoticeRed)) << "Buy with too few coins says nothing";
+    EXPECT_TRUE(PixelIs(germanFrame, kNoticeCorner, kNoticeRed));
+    EXPECT_TRUE(PixelIs(noticeFrame, world_card::kBuyCorner, world_card::kBuyOrange)) << "world 2 was bought";
+    // The notice's words in each language: the light text of its top row differs.
+    int differing = 0, text = 0;
+    for (int y = 280; y < 302; ++y)
+        for (int x = 500; x < 760; ++x)
+        {
+            const bool a = noticeFrame.At(x, y)[1] > 150, b = germanFrame.At(x, y)[1] > 150;
+            text += a;
+            differing += a != b;
+        }
+    EXPECT_GT(text, 80) << "the notice has no text";
+    EXPECT_GT(differing, 40) << "the notice is not in German";
+    EXPECT_TRUE(PixelIs(shopFrame, s::kPack, kMenuBlue)) << "the notice's Shop does not open the shop";
+    const Ref<Game::Persistence::ProfileModel> model = player_process::ReadStoredProfile(UserDataOf(folder.path, "notice"));
+    EXPECT_TRUE(model.IsNull() || !shop_purchase::WorldUnlocked(model, "W2"));
+}
+
+// Every level card of both worlds shows every line of its goals in both languages: the crossing,
+// the level's own goals, its stars and that every goal is needed, each goal's text wrapped or made
+// smaller to fit (the counts are the lines the cards' boxes show, read off the frames). World 2 is
+// bought with a pack from the shop first.
+TEST_F(PlayFromMenu, HeadlessEveryLevelCardShowsEveryGoalInBothLanguages)
+{
+    namespace s = shop_purchase;
+    constexpr Point kGerman{610, 310};
+    constexpr Point kWorldTwoOpen{630, 360};
+    constexpr Point kPurchaseDone{480, 395}; // the shop's notice that the coins are delivered
+    constexpr int kWorldOneFrame = 190, kWorldTwoFrame = 420;
+    struct Page
+    {
+        const char* name;
+        bool german;
+        bool worldTwo;
+        int lines[6];
+    };
+    const Page pages[] = {
+        {"en1", false, false, {5, 6, 5, 6, 5, 6}},
+        {"de1", true, false, {5, 6, 5, 6, 5, 7}},
+        {"en2", false, true, {5, 6, 5, 6, 5, 6}},
+        {"de2", true, true, {5, 6, 5, 6, 5, 7}},
+    };
+    RunFolder folder("PlayFromMenuCardGoals");
+    ASSERT_TRUE(folder.made);
+    std::vector<std::future<PlayerRun>> runs;
+    for (const Page& page : pages)
+        runs.push_back(std::async(std::launch::async, [&folder, &page] {
+            std::string script = "screen 960 540 1\n" + Tap(kEnglishTick, page.german ? kGerman : kEnglish) +
+                                 Tap(kPlayTick, kPlay);
+            if (page.worldTwo)
+                script += Tap(150, s::kShop) + Tap(175, s::kPack) + Tap(300, kPurchaseDone) + Tap(330, s::kShopBack) +
+                          Tap(350, s::kWorldTwoBuy) + Tap(370, kWorldTwoOpen);
+            else
+                script += Tap(kOpenTick, kWorldOneOpen);
+            const int frame = page.worldTwo ? kWorldTwoFrame : kWorldOneFrame;
+            return RunScript(folder.path, page.name, script, frame + 1, frame);
+        }));
+    for (size_t p = 0; p < std::size(pages); ++p)
+    {
+        const PlayerRun run = runs[p].get();
+        if (run.log.find("no host graphics") != std::string::npos)
+            GTEST_SKIP() << "EGL surfaceless is unavailable";
+        ASSERT_EQ(run.status, 0) << run.log;
+        const FrameImage frame = DecodeFrame(run.png);
+        ASSERT_TRUE(frame.width == 960 && frame.height == 540) << run.log;
+        // The cards stand 148 points apart from x = 40; a card's goal box spans its width less 8,
+        // from y = 158 to 258. A line is a run of rows with a pixel off the box's background.
+        for (int card = 0; card < 6; ++card)
+        {
+            const int left = 44 + card * 148, right = left + 132;
+            const uint8_t* background = frame.At(left, 160);
+            int lines = 0;
+            bool inLine = false;
+            for (int y = 156; y < 262; ++y)
+            {
+                bool text = false;
+                for (int x = left; x < right && !text; ++x)
+                {
+                    const uint8_t* pixel = frame.At(x, y);
+                    text = std::abs(pixel[0] - background[0]) + std::abs(pixel[1] - background[1]) +
+                               std::abs(pixel[2] - background[2]) >
+                           60;
+                }
+                lines += text && !inLine;
+                inLine = text;
+            }
+            EXPECT_EQ(lines, pages[p].lines[card]) << pages[p].name << ": level " << card + 1 << "'s card";
+        }
+    }
+}
 } // namespace

@@ -297,6 +297,37 @@ TEST_F(ReplayFlowScreens, ASavedReplayIsListedPlayedRenamedAndDeletedFromTheList
         << "the list still shows the deleted replay\n" << results.at("deleted").run.log;
 }
 
+// Return confirms the save and rename dialogs as their buttons do, and takes no blank name; a tap
+// on the dimmed rename button of a blank name leaves the focus in the text field, so that what is
+// typed next is the name.
+TEST_F(ReplayFlowScreens, ReturnConfirmsTheNameDialogsAndADimmedTapKeepsTheField)
+{
+    RunFolder folder("ReplayFlowReturn");
+    ASSERT_TRUE(folder.made);
+    const std::string paused = kDrive + kPauseWhileDriving;
+    const std::string saved = paused + kOpenSave + kSave + kOpenList;
+    std::string erased = kFirstRow + kRename + Tap(380, 480, 215);
+    for (int i = 0; i < 12; ++i)
+        erased += std::to_string(390 + i) + " key backspace\n";
+    const auto results = RunPlayers(
+        folder.path,
+        {{"savedByReturn", paused + kOpenSave + Tap(240, 480, 215) + "250 key ctrl+a\n252 text Bridge run\n260 key return\n", 300},
+         {"renamedAfterDimmedTap", saved + erased + Tap(405, 370, 305) + "420 text Crossing\n430 key return\n", 480},
+         {"blankNotTaken", saved + erased + "420 key return\n", 480}});
+    if (Unavailable(results))
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    for (const auto& [name, result] : results)
+        ASSERT_EQ(result.run.status, 0) << name << "\n" << result.run.log;
+    EXPECT_NE(results.at("savedByReturn").profile.find("Bridge run"), std::string::npos)
+        << "Return did not save the replay under the typed name\n" << results.at("savedByReturn").run.log;
+    EXPECT_NE(results.at("renamedAfterDimmedTap").profile.find("Crossing"), std::string::npos)
+        << "the name typed after the dimmed tap did not reach the field, or Return did not rename\n"
+        << results.at("renamedAfterDimmedTap").run.log;
+    EXPECT_EQ(results.at("renamedAfterDimmedTap").profile.find(kDefaultName), std::string::npos);
+    EXPECT_NE(results.at("blankNotTaken").profile.find(kDefaultName), std::string::npos)
+        << "a blank name was taken\n" << results.at("blankNotTaken").run.log;
+}
+
 // The result's watch-replay button pauses the result with the run's replay playing, and the
 // result's pause has a save of its own.
 TEST_F(ReplayFlowScreens, TheResultsWatchReplayButtonPlaysTheRunBehindItsPause)

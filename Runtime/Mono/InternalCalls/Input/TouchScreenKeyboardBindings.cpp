@@ -95,6 +95,13 @@ int32_t TouchScreenKeyboard_get_wasCanceled(ManagedObject* self)
     return BoolToScriptingBool(keyboard != nullptr && s_Services.wasCanceled != nullptr &&
                                s_Services.wasCanceled(keyboard));
 }
+
+int32_t TouchScreenKeyboard_get_wasSubmitted(ManagedObject* self)
+{
+    void* keyboard = Keyboard(self);
+    return BoolToScriptingBool(keyboard != nullptr && s_Services.wasSubmitted != nullptr &&
+                               s_Services.wasSubmitted(keyboard));
+}
 } // namespace
 
 void SetTouchScreenKeyboardServices(const TouchScreenKeyboardServices& services)
@@ -114,4 +121,5 @@ void RegisterTouchScreenKeyboardBindings()
     RegisterInternalCall("MirelEngine.TouchScreenKeyboard::set_active", &TouchScreenKeyboard_set_active);
     RegisterInternalCall("MirelEngine.TouchScreenKeyboard::get_done", &TouchScreenKeyboard_get_done);
     RegisterInternalCall("MirelEngine.TouchScreenKeyboard::get_wasCanceled", &TouchScreenKeyboard_get_wasCanceled);
+    RegisterInternalCall("MirelEngine.TouchScreenKeyboard::get_wasSubmitted", &TouchScreenKeyboard_get_wasSubmitted);
 }

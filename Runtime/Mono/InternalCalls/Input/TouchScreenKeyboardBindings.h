@@ -37,6 +37,8 @@ struct TouchScreenKeyboardServices
     void (*setActive)(void* keyboard, bool active) = nullptr;
     bool (*isDone)(void* keyboard) = nullptr;
     bool (*wasCanceled)(void* keyboard) = nullptr;
+    // Finished by its return key or Done button.
+    bool (*wasSubmitted)(void* keyboard) = nullptr;
     // Whether the shell hides the keyboard's own text field; no keyboard needed.
     void (*setInputHidden)(bool hidden) = nullptr;
 };

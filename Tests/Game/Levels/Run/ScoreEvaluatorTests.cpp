@@ -868,7 +868,7 @@ TEST_F(WorldListRunResultTest, AResultViewShowsForItsResultAndHidesWhenTheNextRu
 class LevelListGoalMarkTest : public ScoreEvaluatorTest
 {
 protected:
-    Ref<Game::GoalReachedMark> Mark(int32_t kind)
+    Ref<Game::GoalReachedMark> Mark(int32_t kind, bool missed = false)
     {
         if (m_Marks.IsNull())
         {
@@ -879,6 +879,7 @@ protected:
         object->SetActive(false);
         Ref<Game::GoalReachedMark> mark = AddScript<Game::GoalReachedMark>(object);
         mark->goalKind = kind;
+        mark->invertVisibility = missed;
         object->SetActive(true);
         return mark;
     }
@@ -888,26 +889,35 @@ protected:
 
 TEST_F(LevelListGoalMarkTest, MarksLightByGoalKindAndAnUnknownKindIsLeftAsItIs)
 {
+    // One star to touch: its mark lights once the run's star counter holds one.
+    m_Level->get_Definition()->starCount = 1;
     Ref<Game::GoalReachedMark> score = Mark(0);
     Ref<Game::GoalReachedMark> frontFlips = Mark(1);
     Ref<Game::GoalReachedMark> backFlips = Mark(2);
     Ref<Game::GoalReachedMark> finish = Mark(3);
-    Ref<Game::GoalReachedMark> unknown = Mark(4);
+    Ref<Game::GoalReachedMark> stars = Mark(4);
+    Ref<Game::GoalReachedMark> finishMissed = Mark(3, true);
+    Ref<Game::GoalReachedMark> unknown = Mark(5);
     unknown->SetVisible(Tarnwell::OptionalBool::Of(true));
     Frames(2);
-    // Goals of 0 are met from the start; the finish waits for the cars.
+    // Goals of 0 are met from the start; the finish waits for the cars, the star for a touch.
     EXPECT_TRUE(score->get_IsShown());
     EXPECT_TRUE(frontFlips->get_IsShown());
     EXPECT_TRUE(backFlips->get_IsShown());
     EXPECT_FALSE(finish->get_IsShown());
+    EXPECT_TRUE(finishMissed->get_IsShown());
+    EXPECT_FALSE(stars->get_IsShown());
     EXPECT_TRUE(unknown->get_IsShown());
 
     BuildBridgeCosting(1000);
     StartRun();
+    m_Evaluator->starCounter->Add();
     Arrive(m_Goal);
     Frames(kFramesPastDelay);
     Frames(2);
     EXPECT_TRUE(finish->get_IsShown()) << TakeLog();
+    EXPECT_FALSE(finishMissed->get_IsShown());
+    EXPECT_TRUE(stars->get_IsShown());
     EXPECT_TRUE(unknown->get_IsShown());
 }
 

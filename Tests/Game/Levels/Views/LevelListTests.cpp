@@ -160,14 +160,14 @@ TEST_F(LevelListGoalTest, GoalTextsAndIconsFollowTheLevelsThreeGoals)
         const char* shownIcons;
     };
     const Case cases[] = {
-        {1, 0, 3, 0, "just finish\none front flip\n3 back flips", "3 back flips|one front flip|", "frame front back"},
-        {0, 0, 0, 0, "just finish", "||", "frame"},
-        {2, 500, 1, 0, "just finish\n2 front flips\nscore 500\none back flip", "one back flip|2 front flips|score 500",
+        {1, 0, 3, 0, "just finish\none front flip\n3 back flips\nall needed\n", "3 back flips|one front flip|", "frame front back"},
+        {0, 0, 0, 0, "just finish\nall needed\n", "||", "frame"},
+        {2, 500, 1, 0, "just finish\n2 front flips\nscore 500\none back flip\nall needed\n", "one back flip|2 front flips|score 500",
          "frame front score back"},
-        {0, 750, -1, 0, "just finish\nscore 750", "||score 750", "frame score"},
+        {0, 750, -1, 0, "just finish\nscore 750\nall needed\n", "||score 750", "frame score"},
         // The stars a vehicle must touch are a goal of their own, after the rest.
-        {0, 0, 0, 2, "just finish\ntouch the 2 stars", "||", "frame"},
-        {0, 500, 0, 1, "just finish\nscore 500\ntouch the star", "||score 500", "frame score"},
+        {0, 0, 0, 2, "just finish\ntouch the 2 stars\nall needed\n", "||", "frame"},
+        {0, 500, 0, 1, "just finish\nscore 500\ntouch the star\nall needed\n", "||score 500", "frame score"},
     };
     for (const Case& c : cases)
     {

@@ -103,6 +103,7 @@ protected:
         m_Texts->Set("World", "Welt");
         m_Texts->Set("Level", "Stufe");
         m_Texts->Set("GoalOneBackFlip", "one back flip");
+        m_Texts->Set("GoalsAllNeeded", "all needed");
         m_Texts->Set("GoalBackFlips", "{0} back flips");
         m_Texts->Set("GoalOneFrontFlip", "one front flip");
         m_Texts->Set("GoalFrontFlips", "{0} front flips");

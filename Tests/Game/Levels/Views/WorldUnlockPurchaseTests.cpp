@@ -33,7 +33,10 @@ protected:
         item->SetActive(false);
         m_Context = AddScript<WorldItemContext>(item);
         m_Button = AddScript<ME::UI::Button>(item);
-        AddScript<WorldUnlockPurchase>(item);
+        m_Purchase = AddScript<WorldUnlockPurchase>(item);
+        m_Notice = MakeGameObject("TooFewCoins", item);
+        m_Notice->SetActive(false);
+        m_Purchase->tooFewCoinsNotice = m_Notice;
         item->SetActive(true);
         Frames(2);
         // The reporter's one line of its start, nothing else.
@@ -67,6 +70,8 @@ protected:
     Ref<Game::Online::AnalyticsEventReporter> m_Analytics;
     Ref<WorldItemContext> m_Context;
     Ref<ME::UI::Button> m_Button;
+    Ref<WorldUnlockPurchase> m_Purchase;
+    Ref<ME::GameObject> m_Notice;
     std::string m_SavedProfile;
 };
 
@@ -92,8 +97,10 @@ TEST_F(WorldUnlockPurchaseTest, TheExactPriceUnlocksTheWorldSavesAndReportsItsFi
     EXPECT_EQ(TakeLog(), "");
 }
 
-// No world, too little currency, or the first world (always unlocked, price 0): nothing at all. A
-// world without levels is still bought, with no level to report.
+// No world, too little currency, or the first world (always unlocked, price 0): nothing bought,
+// nothing saved. Too little currency for a locked world shows the notice that says so; a purchase
+// or a press on an unlocked world hides it. A world without levels is still bought, with no level
+// to report.
 TEST_F(WorldUnlockPurchaseTest, AButtonWithoutAWorldOrWithTooLittleCurrencyDoesNothing)
 {
     struct Case
@@ -102,13 +109,16 @@ TEST_F(WorldUnlockPurchaseTest, AButtonWithoutAWorldOrWithTooLittleCurrencyDoesN
         int32_t world; // -1: none
         int32_t balance;
         bool unlocks;
+        bool tooFew;
     };
     const Case cases[] = {
-        {"no world", -1, 1000, false},
-        {"one short", 1, 249, false},
-        {"nothing to pay with", 2, 0, false},
-        {"the first world", 0, 1000, false},
-        {"a world without levels", 2, 900, true},
+        {"no world", -1, 1000, false, false},
+        {"one short", 1, 249, false, true},
+        {"the first world with no currency", 0, 0, false, false},
+        {"nothing to pay with", 2, 0, false, true},
+        {"the first world", 0, 1000, false, false},
+        {"one short again", 1, 249, false, true},
+        {"a world without levels", 2, 900, true, false},
     };
     for (const Case& c : cases)
     {
@@ -122,8 +132,25 @@ TEST_F(WorldUnlockPurchaseTest, AButtonWithoutAWorldOrWithTooLittleCurrencyDoesN
         EXPECT_EQ(m_Profile->get_Currency(), c.unlocks ? 0 : c.balance);
         EXPECT_EQ(ProfileFile() != m_SavedProfile, c.unlocks);
         EXPECT_EQ(m_Analytics->get_ProgressReportCount(), 0);
+        EXPECT_EQ(m_Notice->get_activeSelf(), c.tooFew);
     }
     EXPECT_FALSE(WorldAt(1)->get_IsUnlocked());
+    // Coins enough for the price (bought in the shop) take the notice away; fewer keep it.
+    Press(WorldAt(1), 0);
+    ASSERT_TRUE(m_Notice->get_activeSelf());
+    m_Profile->set_Currency(249);
+    Frames(1);
+    EXPECT_TRUE(m_Notice->get_activeSelf());
+    m_Profile->set_Currency(250);
+    Frames(1);
+    EXPECT_FALSE(m_Notice->get_activeSelf());
+    EXPECT_FALSE(WorldAt(1)->get_IsUnlocked()) << "nothing bought without a press";
+    // Leaving the screen takes the notice with it.
+    Press(WorldAt(1), 0);
+    ASSERT_TRUE(m_Notice->get_activeSelf());
+    m_Purchase->get_gameObject()->SetActive(false);
+    m_Purchase->get_gameObject()->SetActive(true);
+    EXPECT_FALSE(m_Notice->get_activeSelf());
     EXPECT_EQ(TakeLog(), "");
 }
 

@@ -47,8 +47,8 @@ constexpr int32_t kShift = 1;
 constexpr int32_t kControl = 2;
 constexpr int32_t kAlt = 4;
 
-// The phone's keyboard as a test plays it: the text the user typed, shown or hidden, done and
-// cancelled.
+// The phone's keyboard as a test plays it: the text the user typed, shown or hidden, done,
+// cancelled and submitted (its return key or Done button).
 struct ScriptedKeyboard
 {
     std::string text;
@@ -56,6 +56,7 @@ struct ScriptedKeyboard
     bool active = true;
     bool done = false;
     bool canceled = false;
+    bool submitted = false;
 };
 
 std::unique_ptr<ScriptedKeyboard> g_Keyboard;
@@ -83,6 +84,7 @@ TouchScreenKeyboardServices ScriptedServices()
     services.setActive = [](void* k, bool active) { static_cast<ScriptedKeyboard*>(k)->active = active; };
     services.isDone = [](void* k) { return static_cast<ScriptedKeyboard*>(k)->done; };
     services.wasCanceled = [](void* k) { return static_cast<ScriptedKeyboard*>(k)->canceled; };
+    services.wasSubmitted = [](void* k) { return static_cast<ScriptedKeyboard*>(k)->submitted; };
     return services;
 }
 
@@ -373,14 +375,22 @@ TEST_F(InputFieldTest, EscapeRestoresTheTextAndStillEndsTheEdit)
     Keys(field, {Key(27)});
     EXPECT_FALSE(field->get_isFocused());
     EXPECT_TRUE(field->get_wasCanceled());
+    EXPECT_FALSE(field->get_wasSubmitted());
     EXPECT_EQ(Utf8(field->get_text()), "old");
     EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"old"}));
 
+    // Return submits the edit; a deselection ends one without submitting it.
     Focus(field);
     Keys(field, {Key(279), Key(0, u'?'), Key(13, u'\n')});
     EXPECT_FALSE(field->get_isFocused());
     EXPECT_FALSE(field->get_wasCanceled());
+    EXPECT_TRUE(field->get_wasSubmitted());
     EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"old", "old?"}));
+    Focus(field);
+    EXPECT_FALSE(field->get_wasSubmitted());
+    field->OnDeselect(nullptr);
+    EXPECT_FALSE(field->get_isFocused());
+    EXPECT_FALSE(field->get_wasSubmitted());
 }
 
 // On the phone, focus opens the keyboard with the field's text and modes; what the user types
@@ -406,9 +416,11 @@ TEST_F(InputFieldTest, PhoneKeyboardEditsAndEndsTheField)
     EXPECT_EQ(Utf8(field->get_text()), "123");
     EXPECT_EQ(g_Keyboard->text, "123");
     g_Keyboard->done = true;
+    g_Keyboard->submitted = true;
     Frame(1.0 / 60.0);
     EXPECT_FALSE(field->get_isFocused());
     EXPECT_FALSE(g_Keyboard->active);
+    EXPECT_TRUE(field->get_wasSubmitted());
     EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"123"}));
 
     Focus(field);
@@ -419,7 +431,17 @@ TEST_F(InputFieldTest, PhoneKeyboardEditsAndEndsTheField)
     Frame(1.0 / 60.0);
     EXPECT_EQ(Utf8(field->get_text()), "123");
     EXPECT_TRUE(field->get_wasCanceled());
+    EXPECT_FALSE(field->get_wasSubmitted());
     EXPECT_EQ(g_EndEdits, (std::vector<std::string>{"123", "123"}));
+
+    // Dismissed (swiped away, escape): done, neither cancelled nor submitted, the text kept.
+    Focus(field);
+    g_Keyboard->text = "45";
+    g_Keyboard->done = true;
+    Frame(1.0 / 60.0);
+    EXPECT_EQ(Utf8(field->get_text()), "45");
+    EXPECT_FALSE(field->get_wasCanceled());
+    EXPECT_FALSE(field->get_wasSubmitted());
 }
 
 // A MultiLineSubmit field ends its edit at the keyboard's newline and keeps the text before it.

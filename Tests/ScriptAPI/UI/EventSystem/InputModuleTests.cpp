@@ -1,5 +1,6 @@
 #include "Platform/ScriptRuntime/RuntimeApi.h"
 #include "Runtime/Input/InputManager.h"
+#include "ScriptAPI/UI/Controls/Button.h"
 #include "ScriptAPI/UI/EventSystem/PointerInputModule.h"
 #include "Tests/ScriptAPI/UI/EventSystem/EventTestFixture.h"
 
@@ -133,6 +134,46 @@ TEST_F(InputModuleTest, ADragStartsAtTheThresholdTakesThePressAndEndsWithADrop)
     SetTouches({{0, TouchPhase::Ended, 150, 50}});
     Step();
     EXPECT_EQ(TakeCalls(), (Calls{"T:Drop", "D:EndDrag"}));
+}
+
+// A press on a dimmed button leaves the selection where it is, so a focused name field keeps its
+// focus; a press on a live button selects that button, and one on an object that takes no
+// selection clears it.
+TEST_F(InputModuleTest, APressOnADimmedButtonKeepsTheSelection)
+{
+    Ref<ME::GameObject> field = MakeHandler("Field", {"Select", "Deselect"});
+    Ref<ME::GameObject> dimmed = MakeObject("Dimmed");
+    AddScript<ME::UI::Button>(dimmed)->set_interactable(false);
+    Ref<ME::GameObject> live = MakeObject("Live");
+    AddScript<ME::UI::Button>(live);
+    Ref<ME::GameObject> plain = MakeHandler("Plain", {"PointerDown"});
+    Place(dimmed, 0, 0, 100, 100);
+    Place(live, 200, 0, 300, 100);
+    Place(plain, 400, 0, 500, 100);
+    auto tap = [this](int32_t id, float x) {
+        SetTouches({{id, TouchPhase::Began, x, 50}});
+        Step();
+        SetTouches({{id, TouchPhase::Ended, x, 50}});
+        Step();
+    };
+    auto selected = [this](const Ref<ME::GameObject>& object) {
+        return EngineObjectEquals(Ref<ME::Object>(m_System->get_currentSelectedGameObject().Get()),
+                                  Ref<ME::Object>(object.Get()));
+    };
+
+    m_System->SetSelectedGameObject(field);
+    TakeCalls();
+    tap(0, 50);
+    EXPECT_TRUE(selected(field));
+    EXPECT_EQ(TakeCalls(), Calls{});
+    tap(1, 250);
+    EXPECT_TRUE(selected(live));
+    EXPECT_EQ(TakeCalls(), (Calls{"Field:Deselect"}));
+    m_System->SetSelectedGameObject(field);
+    TakeCalls();
+    tap(2, 450);
+    EXPECT_TRUE(selected(nullptr));
+    EXPECT_EQ(TakeCalls(), (Calls{"Field:Deselect", "Plain:PointerDown"}));
 }
 
 TEST_F(InputModuleTest, ASteadyFrameWithOneHeldTouchMakesNoManagedObjects)
