@@ -67,8 +67,9 @@ int32_t StarZones()
     return stars;
 }
 
-// The result shows a row for each goal its level card lists (crossing the gap and the level's own
-// goals), and none of them lies under one of the panel's buttons, where the player could not read it.
+// The result shows a row for each goal its level card lists (crossing the gap, the level's own
+// goals and its stars), and none of them lies under one of the panel's buttons, where the player
+// could not read it.
 void ExpectTheResultListsTheCardsGoalsInSight(const Ref<Game::LevelDefinition>& definition, const LogCapture& log)
 {
     const auto find = [](const char* name) {
@@ -103,7 +104,7 @@ void ExpectTheResultListsTheCardsGoalsInSight(const Ref<Game::LevelDefinition>& 
             buttons.push_back(boxOf(child));
     }
     const size_t cardGoals = 1 + (definition->scoreGoal > 0 ? 1 : 0) + (definition->stuntGoalC > 0 ? 1 : 0) +
-                             (definition->stuntGoalA > 0 ? 1 : 0);
+                             (definition->stuntGoalA > 0 ? 1 : 0) + (definition->starCount > 0 ? 1 : 0);
     EXPECT_EQ(rows.size(), cardGoals);
     ASSERT_GE(buttons.size(), 2u) << "the panel's buttons are not where they were";
     for (const Box& row : rows)
