@@ -1227,6 +1227,42 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
     EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, a::kPageWhite)) << "the page stays after Done";
 }
 
+// The platform keeps the player's achievements in the data folder: W1L1 won, Quit, and a second
+// start on the same folder lists the achievement completed on the title's achievements page; a
+// damaged record is set aside and the page starts empty, and the run goes on.
+TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsKeptForTheNextStartOnTheSameDataFolder)
+{
+    namespace a = achievements_view;
+    constexpr int kRestartAchievementsTick = 100;
+    constexpr int kRestartPageFrame = 140;
+    RunFolder folder("PlayFromMenuAchievementsKept");
+    ASSERT_TRUE(folder.made);
+    const PlayerRun won = RunScript(folder.path, "kept", a::Script(), a::kBannerFrame + 1);
+    if (won.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(won.status, 0) << won.log;
+    const std::filesystem::path record = UserDataOf(folder.path, "kept") / "Mirel" / "GameCenter.dat";
+    ASSERT_TRUE(std::filesystem::exists(record)) << won.log;
+
+    const std::string restart = "screen 960 540 1\n" + Tap(kRestartAchievementsTick, a::kAchievements);
+    const PlayerRun again = RunPreparedScript(folder.path, "kept", restart, kRestartPageFrame + 1);
+    ASSERT_EQ(again.status, 0) << again.log;
+    const FrameImage page = DecodeFrame(again.png);
+    EXPECT_TRUE(PixelIs(page, a::kPageBackground, a::kPageWhite)) << "no achievements page\n" << again.log;
+    EXPECT_TRUE(PixelIs(page, a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "the achievement is forgotten\n" << again.log;
+
+    // Cut off in its middle, as a crash of a writer that wrote in place would leave it.
+    const std::uintmax_t size = std::filesystem::file_size(record);
+    std::filesystem::resize_file(record, size / 2);
+    const PlayerRun damaged = RunPreparedScript(folder.path, "kept", restart, kRestartPageFrame + 1);
+    ASSERT_EQ(damaged.status, 0) << damaged.log;
+    const FrameImage empty = DecodeFrame(damaged.png);
+    EXPECT_TRUE(PixelIs(empty, a::kPageBackground, a::kPageWhite)) << "no achievements page\n" << damaged.log;
+    EXPECT_FALSE(PixelIs(empty, a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "a damaged record's achievement is listed";
+    EXPECT_TRUE(std::filesystem::exists(record.string() + ".damaged")) << damaged.log;
+    EXPECT_NE(damaged.log.find("is damaged"), std::string::npos) << damaged.log;
+}
+
 // Escape on the title's achievements page closes it as its Done does, and the title under it takes
 // no key while the page is up: after that Escape the title shows no question; the next Escape is
 // the title's own and asks before quitting.
