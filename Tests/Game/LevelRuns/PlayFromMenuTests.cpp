@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -1261,6 +1263,42 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsKeptForTheNextStartOnTheSa
     EXPECT_FALSE(PixelIs(empty, a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "a damaged record's achievement is listed";
     EXPECT_TRUE(std::filesystem::exists(record.string() + ".damaged")) << damaged.log;
     EXPECT_NE(damaged.log.find("is damaged"), std::string::npos) << damaged.log;
+}
+
+// A second player started on the data folder that a first one runs on is told and ends, before it
+// starts its engine, with a non-zero status; the first runs on to its end, and a player started
+// after that runs.
+TEST_F(PlayFromMenu, HeadlessASecondPlayerOnTheSameDataFolderIsToldAndEnds)
+{
+    RunFolder folder("PlayFromMenuSecondPlayer");
+    ASSERT_TRUE(folder.made);
+    const std::filesystem::path userData = UserDataOf(folder.path, "first");
+    const std::filesystem::path lock = userData / "Mirel" / "player.lock";
+    const auto run = [&](const char* name, int frames) {
+        const std::filesystem::path script = std::filesystem::path(folder.path) / (std::string(name) + ".txt");
+        const std::filesystem::path out = std::filesystem::path(folder.path) / (std::string(name) + ".log");
+        std::ofstream(script) << "screen 960 540 1\n";
+        const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 60 '" + MIREL_PLAYER +
+                                    "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
+                                    std::to_string(frames) + " > '" + out.string() + "' 2>&1";
+        return player_process::RunPlayerCommand(command, out, {});
+    };
+    std::future<PlayerRun> first = std::async(std::launch::async, [&] { return run("first", 900); });
+    // The first player holds the lock once it has written its process id into the lock file.
+    for (int wait = 0; wait < 400 && (!std::filesystem::exists(lock) || std::filesystem::file_size(lock) == 0); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_GT(std::filesystem::file_size(lock), 0u) << "the first player took no lock";
+    const PlayerRun second = run("second", 60);
+    const PlayerRun firstRun = first.get();
+    if (firstRun.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    EXPECT_EQ(second.status, 1) << second.log;
+    EXPECT_NE(second.log.find("Another Mirel player (process "), std::string::npos) << second.log;
+    EXPECT_NE(second.log.find("is running on the data folder"), std::string::npos) << second.log;
+    EXPECT_EQ(second.log.find("Mirel player:"), std::string::npos) << "the second player started\n" << second.log;
+    EXPECT_EQ(firstRun.status, 0) << firstRun.log;
+    const PlayerRun third = run("third", 60);
+    EXPECT_EQ(third.status, 0) << "the lock outlived the first player\n" << third.log;
 }
 
 // Escape on the title's achievements page closes it as its Done does, and the title under it takes
