@@ -354,6 +354,9 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     // tutorial.
     EXPECT_EQ(CountOf(play.run.log, "KeyedValues: no such key"), 0u) << play.run.log;
     EXPECT_EQ(CountOf(play.run.log, "nothing fires the event"), 0u) << play.run.log;
+    // The menu and both levels start in the one language chosen: its line tells a change, and
+    // there is none.
+    EXPECT_EQ(CountOf(play.run.log, "LanguageSelector: saved language"), 0u) << play.run.log;
 }
 
 using golden_frames::CompareFrames;
