@@ -1498,7 +1498,8 @@ TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondW
 
 // The shop's pack shows the store's price under its name, and a purchase that went through says so
 // in a notice with OK; the simulated store's title naming no amount is no warning for a pack with
-// its own amount.
+// its own amount. In German the price is written as German writes it, "1,00 €" for "1.00 €": the
+// price lines differ in the separator's few pixels only.
 TEST_F(PlayFromMenu, HeadlessTheShopShowsThePacksPriceAndSaysThatThePurchaseWentThrough)
 {
     namespace s = shop_purchase;
@@ -1508,13 +1509,19 @@ TEST_F(PlayFromMenu, HeadlessTheShopShowsThePacksPriceAndSaysThatThePurchaseWent
     ASSERT_TRUE(folder.made);
     const std::string shop = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) +
                              Tap(kShopTick, s::kShop);
+    std::string german = shop;
+    german.replace(german.find(Tap(kEnglishTick, kEnglish)), Tap(kEnglishTick, kEnglish).size(),
+                   Tap(kEnglishTick, achievements_view::kGerman));
     bool skipped = false;
-    const std::vector<FrameImage> frames = RunCaptures(
-        folder.path, {{"shop", shop, kShopTick + 70}, {"bought", shop + Tap(kPackTick, s::kPack), kPackTick + 110}},
-        skipped);
+    const std::vector<FrameImage> frames =
+        RunCaptures(folder.path,
+                    {{"shop", shop, kShopTick + 70},
+                     {"bought", shop + Tap(kPackTick, s::kPack), kPackTick + 110},
+                     {"shop-de", german, kShopTick + 70}},
+                    skipped);
     if (skipped)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 3u);
     // Near-white text pixels in a band of the frame.
     const auto textPixels = [](const FrameImage& frame, int left, int top, int right, int bottom) {
         int count = 0;
@@ -1524,6 +1531,13 @@ TEST_F(PlayFromMenu, HeadlessTheShopShowsThePacksPriceAndSaysThatThePurchaseWent
         return count;
     };
     EXPECT_GT(textPixels(frames[0], 400, 228, 560, 252), 20) << "the pack shows no price under its name";
+    EXPECT_GT(textPixels(frames[2], 400, 228, 560, 252), 20) << "the pack shows no price in German";
+    int differing = 0;
+    for (int y = 228; y < 252; ++y)
+        for (int x = 400; x < 560; ++x)
+            differing += std::memcmp(frames[0].At(x, y), frames[2].At(x, y), 3) != 0 ? 1 : 0;
+    EXPECT_GT(differing, 0) << "the German price is written as the English one";
+    EXPECT_LT(differing, 120) << "the German price line says more than its separator";
     EXPECT_EQ(textPixels(frames[0], 240, 315, 720, 345), 0) << "a notice before any purchase";
     EXPECT_GT(textPixels(frames[1], 240, 315, 720, 345), 100) << "the purchase says nothing on screen";
     EXPECT_TRUE(PixelIs(frames[1], Point{400, 372}, kMenuBlue)) << "no OK under the purchase's notice";
