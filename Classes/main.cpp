@@ -18,6 +18,7 @@
 
 #include "Game/PlayerEntry/PlayerAssemblies.h"
 #include "Game/PlayerEntry/PlayerStart.h"
+#include "Platform/Host/Device/DataFolderLock.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostScript.h"
 #include "Runtime/PlayerHost/Boundary/HostInterface.h"
@@ -80,6 +81,10 @@ int main(int argc, char** argv)
 {
     FillSystemVersionFlags(kReportedSystemVersion);
     ShellReport(ReportSeverity::Log, "\n");
+    // Before anything of the player's data is read or written: a second player on the same data
+    // folder would write its profile and bridges over the first's.
+    if (std::string error; !Mirel::Host::LockDataFolder(error))
+        Fail(error);
     Game::RegisterPlayerScriptAssemblies();
     HostInitialize(argc, argv);
     // The runtime is up: from here the shell's messages are lines of the engine's log.

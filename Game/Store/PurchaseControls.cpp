@@ -4,6 +4,12 @@
 #include "Game/Framework/Injection/InjectableBehaviour.h"
 #include "Game/Framework/Values/KeyedValues.h"
 #include "Game/Online/GameSettings.h"
+#include "Game/Store/InAppStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace Game::Store
 {
@@ -33,14 +39,43 @@ Ref<System::String> ShopItemPriceText::PriceText()
         price = unlock->PriceText;
     if (price.IsNull() || System::String::Equals(price, Text("-")))
         return Text("");
-    return price;
+    return FormatForLanguage(price, localization.IsNull() ? nullptr : localization->get_CurrentLanguage());
+}
+
+Ref<System::String> ShopItemPriceText::FormatForLanguage(Ref<System::String> storeText, Ref<System::String> language)
+{
+    const std::string code = language.IsNull() ? std::string() : language->ToUTF8();
+    const bool german = code.size() >= 2 && (code[0] == 'd' || code[0] == 'D') && (code[1] == 'e' || code[1] == 'E');
+    const std::string text = storeText.IsNull() ? std::string() : storeText->ToUTF8();
+    if (!german || std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return storeText;
+    double amount = 0.0;
+    Ref<System::String> currency;
+    PriceTextParser::Parse(storeText, amount, currency);
+    const long long cents = std::llround(std::max(amount, 0.0) * 100.0);
+    const std::string digits = std::to_string(cents / 100);
+    std::string shown;
+    for (size_t i = 0; i < digits.size(); ++i)
+    {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            shown += '.';
+        shown += digits[i];
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ",%02lld", cents % 100);
+    shown += fraction;
+    const std::string symbol = currency.IsNull() ? std::string() : currency->ToUTF8();
+    if (!symbol.empty() && symbol != PriceTextParser::kDefaultCurrency)
+        shown += " " + symbol;
+    return Ref<System::String>(System::String::New(shown.c_str(), shown.size()));
 }
 
 Ref<Tarnwell::DependencySet> ShopItemPriceText::DeclareDependencies()
 {
     item = GetComponentInParent<ShopCatalogueItem>();
     label = GetComponent<ME::UI::Text>();
-    return Empty();
+    return Combine2(Empty(), InjectWithFallback<Game::LocalizationService>(Ref<InjectableBehaviour>(this), localization,
+                                                                           nullptr, false));
 }
 
 void ShopItemPriceText::Update()

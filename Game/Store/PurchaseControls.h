@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Framework/Injection/CachedComponentBehaviour.h"
+#include "Game/Framework/Localization/LocalizationService.h"
 #include "Game/Framework/Values/UITextBindings.h"
 #include "Game/Store/PurchaseHandler.h"
 #include "ScriptAPI/UI/Text.h"
@@ -54,8 +55,9 @@ class ShopCatalogueItem final : public Tarnwell::InjectableBehaviour, public Sho
 };
 
 // The price the store gives the catalogue record of the ShopCatalogueItem above it, on the text
-// beside it: empty until the store's product data are in (and for a store without prices, whose
-// price reads "-"). Looked at every frame: the purchase handler fills the record without telling.
+// beside it, written as the game's language writes a price: empty until the store's product data
+// are in (and for a store without prices, whose price reads "-"). Looked at every frame: the
+// purchase handler fills the record without telling, and the language may change.
 class ShopItemPriceText final : public Tarnwell::InjectableBehaviour
 {
     MIREL_CLASS_CUSTOM_CONSTRUCTORS(ShopItemPriceText, Tarnwell::InjectableBehaviour, "Game.Store", "ShopItemPriceText")
@@ -63,6 +65,13 @@ class ShopItemPriceText final : public Tarnwell::InjectableBehaviour
 
     MIREL_FIELD_F(Ref<ShopCatalogueItem>, item, Mirel::ScriptRuntime::kFieldPrivate);
     MIREL_FIELD_F(Ref<MirelEngine::UI::Text>, label, Mirel::ScriptRuntime::kFieldPrivate);
+    MIREL_FIELD_F(Ref<Game::LocalizationService>, localization, Mirel::ScriptRuntime::kFieldPrivate);
+
+    // The store's price text as the language (a code such as "de") writes it: German has a decimal
+    // comma, points between thousands and the currency behind ("1.234,56 €", "0,99 $"); the other
+    // languages keep the store's text, as does a text without a number.
+    static Ref<System::String> FormatForLanguage(Ref<System::String> storeText, Ref<System::String> language);
+    MIREL_METHOD(FormatForLanguage)
 
     Ref<System::String> PriceText();
     Ref<Tarnwell::DependencySet> DeclareDependencies() override;

@@ -167,6 +167,21 @@ void GameCenterResetAchievements()
     std::lock_guard<std::mutex> lock(standIn.mutex);
     JournalCall(kService, "ResetAchievements", {});
     standIn.script.achievements.clear();
+    // The native half resets the platform's achievements, so a reset stays one after a restart.
+    GameKitRecordReset();
+}
+
+GameCenterRecordRead OpenGameCenterRecord(const std::string& path, std::string& message,
+                                          std::function<void(const std::string&)> writeFailed)
+{
+    const GameCenterRecordRead read = OpenGameKitRecord(path, message, std::move(writeFailed));
+    std::vector<GameCenterAchievementState> states;
+    for (const GameKitAchievement& achievement : GetGameKitAchievements())
+        states.push_back({achievement.id, achievement.completed, float(achievement.percent)});
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    standIn.script.achievements = std::move(states);
+    return read;
 }
 
 std::string FormatGameCenterAchievements(const std::vector<GameCenterAchievementState>& states)

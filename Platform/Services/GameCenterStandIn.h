@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform/Services/GameCenterRecord.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +70,13 @@ void SetGameCenterScript(GameCenterScript script);
 void ResetGameCenterStandIn();
 // The stand-in's current states (reports included).
 std::vector<GameCenterAchievementState> GetGameCenterAchievements();
+
+// The player's achievement states are kept in the file at path, as the service keeps them between
+// starts: the platform's own (OpenGameKitRecord) are read from it, and the binding's states start
+// as the platform's; every report and reset the platform takes writes the file anew. The outcome
+// and message are OpenGameKitRecord's.
+GameCenterRecordRead OpenGameCenterRecord(const std::string& path, std::string& message,
+                                          std::function<void(const std::string& error)> writeFailed = {});
 
 // The binding's operations.
 void GameCenterAuthenticate(bool showLoginScreen);

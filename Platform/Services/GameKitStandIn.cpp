@@ -42,8 +42,11 @@ struct StandIn
     Worker worker;
     // The system view's page while it is up, -1 while it is not.
     int32_t presentedView = -1;
-    // The titles of the achievements completed with the banner asked for, not yet shown.
+    // The ids of the achievements completed with the banner asked for, not yet shown.
     std::vector<std::string> banners;
+    // The file the player's states are kept in, empty while they are not.
+    std::string recordPath;
+    std::function<void(const std::string&)> recordWriteFailed;
 };
 
 // The first entry of an achievement or description list with the id, or null.
@@ -80,13 +83,44 @@ std::string ReadableTitle(const std::string& id)
     return title;
 }
 
-// The title of the achievement with the id: its description's, else the id made readable.
-std::string TitleOf(const StandIn& standIn, const std::string& id)
+// Whether a language code ("de", "de-DE", "DE_at") is of the language of another ("de"): their
+// first two letters, case aside.
+bool SameLanguage(std::string_view code, std::string_view language)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return code.size() >= 2 && language.size() >= 2 && lower(code[0]) == lower(language[0]) &&
+           lower(code[1]) == lower(language[1]) && (code.size() == 2 || code[2] == '-' || code[2] == '_');
+}
+
+// The title of the achievement with the id in the language: its description's title in that
+// language, else its description's title, else the id made readable.
+std::string TitleOf(const StandIn& standIn, const std::string& id, std::string_view language)
 {
     for (const GameKitDescription& description : standIn.script.descriptions)
-        if (description.id == id && description.title.has_value() && !description.title->empty())
+    {
+        if (description.id != id)
+            continue;
+        for (const auto& [code, title] : description.localizedTitles)
+            if (!title.empty() && SameLanguage(code, language))
+                return title;
+        if (description.title.has_value() && !description.title->empty())
             return *description.title;
+    }
     return ReadableTitle(id);
+}
+
+// Writes the player's states to the record, within the lock, while one is kept.
+void SaveRecord(const StandIn& standIn)
+{
+    if (standIn.recordPath.empty())
+        return;
+    std::vector<GameCenterRecordAchievement> record;
+    record.reserve(standIn.script.achievements.size());
+    for (const GameKitAchievement& achievement : standIn.script.achievements)
+        record.push_back({achievement.id, achievement.percent, achievement.completed, achievement.lastReportedSeconds});
+    std::string error;
+    if (!WriteGameCenterRecordFile(standIn.recordPath, record, error) && standIn.recordWriteFailed)
+        standIn.recordWriteFailed(error);
 }
 
 // Raises the achievement's state to the percent (at most 100), within the lock; when that
@@ -94,14 +128,18 @@ std::string TitleOf(const StandIn& standIn, const std::string& id)
 void RaiseAchievement(StandIn& standIn, const std::string& id, double percent, bool banner)
 {
     GameKitAchievement* found = FindById(standIn.script.achievements, id);
-    if (found == nullptr)
+    const bool added = found == nullptr;
+    if (added)
         found = &standIn.script.achievements.emplace_back(GameKitAchievement{id});
     const bool wasCompleted = found->completed;
+    const double wasPercent = found->percent;
     found->percent = std::max(found->percent, std::min(percent, 100.0));
     found->completed = found->percent >= 100.0;
+    if (added || found->percent != wasPercent)
+        SaveRecord(standIn);
     if (!banner || wasCompleted || !found->completed)
         return;
-    standIn.banners.push_back(TitleOf(standIn, id));
+    standIn.banners.push_back(id);
 }
 
 StandIn& GetStandIn()
@@ -230,6 +268,8 @@ void SetGameKitScript(GameKitScript script)
     standIn.handler = nullptr;
     standIn.presentedView = -1;
     standIn.banners.clear();
+    standIn.recordPath.clear();
+    standIn.recordWriteFailed = nullptr;
 }
 
 void ResetGameKitStandIn()
@@ -468,7 +508,10 @@ void GameKitResetAchievements(std::function<void(const std::string&)> completion
         fails = standIn.script.reportsFail;
         delay = standIn.script.delayMilliseconds;
         if (!fails)
+        {
             standIn.script.achievements.clear();
+            SaveRecord(standIn);
+        }
     }
     Post(delay, [fails, completion = std::move(completion)] {
         completion(fails ? "The achievements could not be reset." : std::string());
@@ -555,7 +598,7 @@ int32_t GameKitPresentedView()
     return standIn.presentedView;
 }
 
-std::vector<GameKitViewRow> GameKitAchievementsPage()
+std::vector<GameKitViewRow> GameKitAchievementsPage(std::string_view language)
 {
     StandIn& standIn = GetStandIn();
     std::lock_guard<std::mutex> lock(standIn.mutex);
@@ -566,7 +609,7 @@ std::vector<GameKitViewRow> GameKitAchievementsPage()
         // A hidden achievement shows once it has progress, as the phone's page has it.
         if (description.hidden && state == nullptr)
             continue;
-        rows.push_back({TitleOf(standIn, description.id), state != nullptr ? state->percent : 0.0,
+        rows.push_back({TitleOf(standIn, description.id, language), state != nullptr ? state->percent : 0.0,
                         state != nullptr && state->completed});
     }
     for (const GameKitAchievement& achievement : standIn.script.achievements)
@@ -582,10 +625,39 @@ void GameKitRecordAchievementProgress(const std::string& id, double percent, boo
     RaiseAchievement(standIn, id, percent, showsCompletionBanner);
 }
 
-std::vector<std::string> TakeGameKitCompletionBanners()
+void GameKitRecordReset()
 {
     StandIn& standIn = GetStandIn();
     std::lock_guard<std::mutex> lock(standIn.mutex);
-    return std::exchange(standIn.banners, {});
+    standIn.script.achievements.clear();
+    SaveRecord(standIn);
+}
+
+std::vector<std::string> TakeGameKitCompletionBanners(std::string_view language)
+{
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    std::vector<std::string> titles;
+    for (const std::string& id : std::exchange(standIn.banners, {}))
+        titles.push_back(TitleOf(standIn, id, language));
+    return titles;
+}
+
+GameCenterRecordRead OpenGameKitRecord(const std::string& path, std::string& message,
+                                       std::function<void(const std::string&)> writeFailed)
+{
+    std::vector<GameCenterRecordAchievement> record;
+    const GameCenterRecordRead read =
+        path.empty() ? GameCenterRecordRead::Missing : ReadGameCenterRecordFile(path, record, message);
+    StandIn& standIn = GetStandIn();
+    std::lock_guard<std::mutex> lock(standIn.mutex);
+    standIn.script.achievements.clear();
+    for (GameCenterRecordAchievement& achievement : record)
+        standIn.script.achievements.push_back({std::move(achievement.id), achievement.percent, achievement.completed,
+                                               false, achievement.lastReportedSeconds});
+    // An unread file is the player's too: writing this session's states would replace it.
+    standIn.recordPath = read == GameCenterRecordRead::Unreadable ? std::string() : path;
+    standIn.recordWriteFailed = std::move(writeFailed);
+    return read;
 }
 } // namespace Mirel::Services

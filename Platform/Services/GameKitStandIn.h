@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Platform/Services/GameCenterRecord.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The stand-in of the platform's game-network framework that the engine's social platform talks
@@ -50,6 +53,9 @@ struct GameKitDescription
     std::optional<std::string> title = std::string("Title");
     std::optional<std::string> achievedDescription = std::string("Achieved");
     std::optional<std::string> unachievedDescription = std::string("Not achieved");
+    // (language code, title): the title in another language than the one of title, as the
+    // service holds it; the page and the banners in that language show it.
+    std::vector<std::pair<std::string, std::string>> localizedTitles;
     bool hidden = false;
     int32_t maximumPoints = 10;
     // Milliseconds from the image request to its completion.
@@ -179,8 +185,9 @@ void GameKitDismissGameCenterView();
 // as the phone draws it: the achievements page lists GameKitAchievementsPage.
 int32_t GameKitPresentedView();
 
-// One line of the achievements page: the achievement's title (without a described title, its id
-// made readable: "result_value_seven" is "Result value seven") and its progress.
+// One line of the achievements page: the achievement's title in the language (a code such as "de";
+// a language without a title of its own, or none, has the description's title; without a described
+// title the id is made readable: "result_value_seven" is "Result value seven") and its progress.
 struct GameKitViewRow
 {
     std::string title;
@@ -189,15 +196,28 @@ struct GameKitViewRow
 };
 // Every described achievement (hidden ones only once they have progress), in the descriptions'
 // order, then the achievements with progress and no description.
-std::vector<GameKitViewRow> GameKitAchievementsPage();
+std::vector<GameKitViewRow> GameKitAchievementsPage(std::string_view language = {});
 
 // Progress that the game's own achievements binding reported through its native half, which
 // reports to this platform as the phone's does: the state rises as a report's does, without a
 // journal line of its own (the binding's call has one).
 void GameKitRecordAchievementProgress(const std::string& id, double percent, bool showsCompletionBanner);
-// The completion banners due: the title (as the page has it) of each achievement that a report completed with
-// the banner asked for, in order, each handed out once.
-std::vector<std::string> TakeGameKitCompletionBanners();
+// The platform's achievements are gone (the binding's native half reset them), without a journal
+// line of its own.
+void GameKitRecordReset();
+// The completion banners due: the title (as the page has it in the language) of each achievement
+// that a report completed with the banner asked for, in order, each handed out once.
+std::vector<std::string> TakeGameKitCompletionBanners(std::string_view language = {});
+
+// The platform keeps the player's achievement states in the file at path from now on, as the
+// service keeps them between starts: they are read from it now (replacing the script's; a missing,
+// damaged or unreadable file leaves none, see GameCenterRecordRead, and message says what
+// happened) and it is written anew after every change. A write that fails leaves the states in
+// memory and tells writeFailed (any thread, within the stand-in's lock). After Unreadable nothing
+// is written, so the file is never replaced by this session's few states. A new script, or an
+// empty path, ends the keeping.
+GameCenterRecordRead OpenGameKitRecord(const std::string& path, std::string& message,
+                                       std::function<void(const std::string& error)> writeFailed = {});
 
 // A PNG image of the size, one colour; the photos the stand-in hands out are 76 x 76.
 std::vector<uint8_t> MakeGameKitPng(int width, int height);

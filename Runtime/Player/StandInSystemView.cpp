@@ -10,6 +10,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Network/GameCenterBridge.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
+#include "Runtime/Utilities/TextConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,9 @@ constexpr int32_t kMiddleRight = 5;
 // The view's own words in the languages the game offers.
 struct ViewTexts
 {
+    // The language's code, which the platform's texts of the game (its achievements' titles) are
+    // asked for in.
+    const char* language;
     const char* achievements;
     const char* leaderboards;
     const char* done;
@@ -57,9 +61,9 @@ struct ViewTexts
     const char* completed;
     const char* bannerHeading;
 };
-constexpr ViewTexts kEnglish{"Achievements", "Leaderboards", "Done", "No achievements yet", "Completed",
+constexpr ViewTexts kEnglish{"en", "Achievements", "Leaderboards", "Done", "No achievements yet", "Completed",
                              "Achievement Completed"};
-constexpr ViewTexts kGerman{"Erfolge", "Bestenlisten", "Fertig", "Noch keine Erfolge", "Abgeschlossen",
+constexpr ViewTexts kGerman{"de", "Erfolge", "Bestenlisten", "Fertig", "Noch keine Erfolge", "Abgeschlossen",
                             "Erfolg errungen"};
 // The language preference the game stores as the app's own (a language code such as "de").
 constexpr const char* kAppLanguageKey = "chosenLanguage";
@@ -105,10 +109,16 @@ float FrameSeconds()
 
 std::u16string Utf16(const std::string& text)
 {
-    // The titles are the platform's texts; any byte outside ASCII is shown as it would be
-    // decoded one code unit a byte, which keeps the view readable for the ids the game uses.
-    std::u16string units;
-    units.reserve(text.size());
+    // The titles are the platform's UTF-8 texts ("Erste Überquerung"); one that is not UTF-8 is
+    // shown a code unit a byte rather than not at all.
+    std::u16string units(text.size(), u'\0');
+    size_t count = 0;
+    if (ConvertUTF8ToUTF16(text.data(), text.size(), reinterpret_cast<uint16_t*>(units.data()), &count) && count > 0)
+    {
+        units.resize(count);
+        return units;
+    }
+    units.clear();
     for (const unsigned char c : text)
         units.push_back(char16_t(c));
     return units;
@@ -168,7 +178,7 @@ void DrawPage(Painter& painter, int32_t page, const ViewTexts& texts)
     if (page != 1)
         return;
 
-    const std::vector<Kit::GameKitViewRow> rows = Kit::GameKitAchievementsPage();
+    const std::vector<Kit::GameKitViewRow> rows = Kit::GameKitAchievementsPage(texts.language);
     const float margin = painter.Units(kMargin);
     const float rowHeight = painter.Units(kRowHeight);
     float y = bar + painter.Units(12.0f);
@@ -241,7 +251,7 @@ void Render(int32_t display)
     if (display != 0)
         return;
     // Banners are timed whether or not they can be drawn, so none waits for a device.
-    for (std::string& title : Kit::TakeGameKitCompletionBanners())
+    for (std::string& title : Kit::TakeGameKitCompletionBanners(Texts().language))
         g_Banners.push_back(ShownBanner{std::move(title)});
     const float seconds = FrameSeconds();
     const int32_t page = Kit::GameKitPresentedView();

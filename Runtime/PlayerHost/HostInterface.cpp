@@ -4,9 +4,11 @@
 
 #include "Classes/MirelAppController.h"
 #include "Platform/Host/Views/HostAdverts.h"
+#include "Platform/Host/Device/DeviceInfo.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Services/AdSdkStandIn.h"
 #include "Platform/Services/AdvertStandIn.h"
+#include "Platform/Services/AppAchievements.h"
 #include "Platform/Services/PushStandIn.h"
 #include "Platform/Services/ServiceJournal.h"
 
@@ -74,6 +76,9 @@ std::string s_RequiredScene;
 // Frames a second of game time in a run that captures a frame: the display link's rate (the
 // headless display refreshes 60 times a virtual second).
 constexpr int32_t kFrameCaptureRate = 60;
+// The achievements record in the player's data folder, the platform's own beside the game's
+// Documents and Library.
+constexpr const char* kGameCenterRecordName = "GameCenter.dat";
 
 // Where the player's sound goes, chosen before the audio manager loads and sets its system up:
 // "-audioOut <file>" writes it to a WAV file, mixed as far as the player's clock has come, so the
@@ -125,6 +130,31 @@ void InstallNotificationServices()
             delegate->DidRegisterForRemoteNotificationsWithDeviceToken(token);
     };
     Mirel::Services::SetPushSinks(std::move(sinks));
+}
+
+// The achievements stand-ins hold the game's achievements as the service does, and keep the
+// player's states in the player's data folder between starts.
+void InstallGameCenterServices()
+{
+    Mirel::Services::GameCenterScript gameCenter;
+    gameCenter.descriptions = Mirel::Services::AppGameCenterDescriptions();
+    Mirel::Services::SetGameCenterScript(std::move(gameCenter));
+    Mirel::Services::GameKitScript gameKit;
+    gameKit.descriptions = Mirel::Services::AppAchievementDescriptions();
+    Mirel::Services::SetGameKitScript(std::move(gameKit));
+    const char* folder = Mirel::Host::GetDataFolderPath();
+    if (folder == nullptr)
+    {
+        MIREL_LOG_ERROR("The achievements are not kept: there is no data folder");
+        return;
+    }
+    std::string message;
+    const auto read =
+        Mirel::Services::OpenGameCenterRecord(std::string(folder) + "/" + kGameCenterRecordName, message,
+                                              [](const std::string& error) { MIREL_LOG_ERROR("%s", error.c_str()); });
+    if (read == Mirel::Services::GameCenterRecordRead::Damaged ||
+        read == Mirel::Services::GameCenterRecordRead::Unreadable)
+        MIREL_LOG_ERROR("%s", message.c_str());
 }
 
 void RemoveNotificationServices()
@@ -263,6 +293,7 @@ void HostStartupCore(const char* bundleRoot)
     ApplyPlayerSettingsToScreen();
     InstallNotificationServices();
     InstallAdvertServices();
+    InstallGameCenterServices();
     // Before the graphics start-up, which starts the statistics reports.
     InstallHardwareReportServices(bundleRoot);
 }

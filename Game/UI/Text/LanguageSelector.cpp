@@ -134,6 +134,12 @@ bool LanguageSelector::TrySetLanguage(Ref<System::String> name)
     return localization->Load(name);
 }
 
+bool LanguageSelector::IsInUse(Ref<System::String> name)
+{
+    return !localization.IsNull() && !localization->get_CurrentTable().IsNull() &&
+           System::String::Equals(localization->get_CurrentLanguage(), name);
+}
+
 bool LanguageSelector::ChooseInitialLanguage()
 {
     if (!IsBlank(forcedLanguage) && TrySetLanguage(forcedLanguage))
@@ -144,7 +150,8 @@ bool LanguageSelector::ChooseInitialLanguage()
         Ref<System::String> name = MapLanguageCode(code, true);
         if (!System::String::IsNullOrEmpty(name))
         {
-            LogInfo(kSavedLanguageLine, name);
+            if (!IsInUse(name))
+                LogInfo(kSavedLanguageLine, name);
             if (TrySetLanguage(name))
                 return true;
         }
@@ -152,7 +159,8 @@ bool LanguageSelector::ChooseInitialLanguage()
     if (useSystemLanguage)
     {
         Ref<System::String> name = SystemLanguageName(static_cast<int32_t>(ME::Application::get_systemLanguage()));
-        LogInfo(kSystemLanguageLine, name);
+        if (!IsInUse(name))
+            LogInfo(kSystemLanguageLine, name);
         if (TrySetLanguage(name))
             return true;
     }

@@ -53,12 +53,16 @@ class LanguageSelector : public Tarnwell::InjectableBehaviour
     static Ref<System::String> MapLanguageCode(Ref<System::String> code, bool savedCode);
     // Null, empty or only white space.
     static bool IsBlank(Ref<System::String> text);
+    // Whether the localization shows the language already: a scene that starts in it again does
+    // not log the saved or system language it takes, so the log tells the language's changes.
+    bool IsInUse(Ref<System::String> name);
     // The text form of the device's system language (its enumeration name).
     static Ref<System::String> SystemLanguageName(int32_t language);
     MIREL_METHOD(ChooseInitialLanguage)
     MIREL_METHOD(TrySetLanguage)
     MIREL_METHOD(MapLanguageCode)
     MIREL_METHOD(IsBlank)
+    MIREL_METHOD(IsInUse)
     MIREL_METHOD(SystemLanguageName)
 
     // The overlay's immediate-mode button: draws the text in the rectangle and answers whether it

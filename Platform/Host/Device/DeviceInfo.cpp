@@ -49,6 +49,7 @@ const char* const kFallbackFontNames[] = {
 struct DeviceInfoCache
 {
     char* bundlePath = nullptr;
+    char* dataFolderPath = nullptr;
     char* documentsPath = nullptr;
     char* libraryPath = nullptr;
     char* cachesPath = nullptr;
@@ -327,6 +328,11 @@ const char* GetBundlePath()
     return CacheText(g_Cache.bundlePath, path);
 }
 
+const char* GetDataFolderPath()
+{
+    return GameFolder(g_Cache.dataFolderPath, "XDG_DATA_HOME", ".local/share", nullptr);
+}
+
 const char* GetDocumentsPath()
 {
     return GameFolder(g_Cache.documentsPath, "XDG_DATA_HOME", ".local/share", "Documents");
@@ -562,8 +568,8 @@ float GetScreenDPI()
 
 void ResetDeviceInfoCachesForTesting()
 {
-    for (char* text : {g_Cache.bundlePath, g_Cache.documentsPath, g_Cache.libraryPath, g_Cache.cachesPath,
-                       g_Cache.vendorIdentifier, g_Cache.uniqueDeviceIdentifier, g_Cache.deviceName,
+    for (char* text : {g_Cache.bundlePath, g_Cache.dataFolderPath, g_Cache.documentsPath, g_Cache.libraryPath,
+                       g_Cache.cachesPath, g_Cache.vendorIdentifier, g_Cache.uniqueDeviceIdentifier, g_Cache.deviceName,
                        g_Cache.systemName, g_Cache.systemVersion, g_Cache.deviceModel, g_Cache.systemLanguage})
         std::free(text);
     g_Cache = DeviceInfoCache {};

@@ -18,10 +18,13 @@ namespace Mirel::Host
 const char* GetBundlePath();
 
 // Per-user folders of the game, created (mode 0700) when first asked for:
+//   data:      $XDG_DATA_HOME/Mirel             (fallback $HOME/.local/share/Mirel), which holds
+//              the two below and what the platform keeps for the player
 //   documents: $XDG_DATA_HOME/Mirel/Documents   (fallback $HOME/.local/share/Mirel/Documents)
 //   library:   $XDG_DATA_HOME/Mirel/Library     (fallback $HOME/.local/share/Mirel/Library)
 //   caches:    $XDG_CACHE_HOME/Mirel            (fallback $HOME/.cache/Mirel)
 // Relative XDG values are ignored, as the XDG rules require. Null without a usable home.
+const char* GetDataFolderPath();
 const char* GetDocumentsPath();
 const char* GetLibraryPath();
 const char* GetCachesPath();

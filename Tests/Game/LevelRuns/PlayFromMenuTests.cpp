@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -352,6 +354,9 @@ TEST_F(PlayFromMenu, HeadlessContinueFromTheResultLoadsTheSecondLevel)
     // tutorial.
     EXPECT_EQ(CountOf(play.run.log, "KeyedValues: no such key"), 0u) << play.run.log;
     EXPECT_EQ(CountOf(play.run.log, "nothing fires the event"), 0u) << play.run.log;
+    // The menu and both levels start in the one language chosen: its line tells a change, and
+    // there is none.
+    EXPECT_EQ(CountOf(play.run.log, "LanguageSelector: saved language"), 0u) << play.run.log;
 }
 
 using golden_frames::CompareFrames;
@@ -1227,6 +1232,78 @@ TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsAnnouncedAndListedOnThePla
     EXPECT_FALSE(PixelIs(frames[2], a::kPageBackground, a::kPageWhite)) << "the page stays after Done";
 }
 
+// The platform keeps the player's achievements in the data folder: W1L1 won, Quit, and a second
+// start on the same folder lists the achievement completed on the title's achievements page; a
+// damaged record is set aside and the page starts empty, and the run goes on.
+TEST_F(PlayFromMenu, HeadlessTheWonLevelsAchievementIsKeptForTheNextStartOnTheSameDataFolder)
+{
+    namespace a = achievements_view;
+    constexpr int kRestartAchievementsTick = 100;
+    constexpr int kRestartPageFrame = 140;
+    RunFolder folder("PlayFromMenuAchievementsKept");
+    ASSERT_TRUE(folder.made);
+    const PlayerRun won = RunScript(folder.path, "kept", a::Script(), a::kBannerFrame + 1);
+    if (won.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    ASSERT_EQ(won.status, 0) << won.log;
+    const std::filesystem::path record = UserDataOf(folder.path, "kept") / "Mirel" / "GameCenter.dat";
+    ASSERT_TRUE(std::filesystem::exists(record)) << won.log;
+
+    const std::string restart = "screen 960 540 1\n" + Tap(kRestartAchievementsTick, a::kAchievements);
+    const PlayerRun again = RunPreparedScript(folder.path, "kept", restart, kRestartPageFrame + 1);
+    ASSERT_EQ(again.status, 0) << again.log;
+    const FrameImage page = DecodeFrame(again.png);
+    EXPECT_TRUE(PixelIs(page, a::kPageBackground, a::kPageWhite)) << "no achievements page\n" << again.log;
+    EXPECT_TRUE(PixelIs(page, a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "the achievement is forgotten\n" << again.log;
+
+    // Cut off in its middle, as a crash of a writer that wrote in place would leave it.
+    const std::uintmax_t size = std::filesystem::file_size(record);
+    std::filesystem::resize_file(record, size / 2);
+    const PlayerRun damaged = RunPreparedScript(folder.path, "kept", restart, kRestartPageFrame + 1);
+    ASSERT_EQ(damaged.status, 0) << damaged.log;
+    const FrameImage empty = DecodeFrame(damaged.png);
+    EXPECT_TRUE(PixelIs(empty, a::kPageBackground, a::kPageWhite)) << "no achievements page\n" << damaged.log;
+    EXPECT_FALSE(PixelIs(empty, a::kFirstRowBar, {0.0f, 0.48f, 1.0f})) << "a damaged record's achievement is listed";
+    EXPECT_TRUE(std::filesystem::exists(record.string() + ".damaged")) << damaged.log;
+    EXPECT_NE(damaged.log.find("is damaged"), std::string::npos) << damaged.log;
+}
+
+// A second player started on the data folder that a first one runs on is told and ends, before it
+// starts its engine, with a non-zero status; the first runs on to its end, and a player started
+// after that runs.
+TEST_F(PlayFromMenu, HeadlessASecondPlayerOnTheSameDataFolderIsToldAndEnds)
+{
+    RunFolder folder("PlayFromMenuSecondPlayer");
+    ASSERT_TRUE(folder.made);
+    const std::filesystem::path userData = UserDataOf(folder.path, "first");
+    const std::filesystem::path lock = userData / "Mirel" / "player.lock";
+    const auto run = [&](const char* name, int frames) {
+        const std::filesystem::path script = std::filesystem::path(folder.path) / (std::string(name) + ".txt");
+        const std::filesystem::path out = std::filesystem::path(folder.path) / (std::string(name) + ".log");
+        std::ofstream(script) << "screen 960 540 1\n";
+        const std::string command = "XDG_DATA_HOME='" + userData.string() + "' timeout -k 5 60 '" + MIREL_PLAYER +
+                                    "' -batchmode -hostScript '" + script.string() + "' -frameLimit " +
+                                    std::to_string(frames) + " > '" + out.string() + "' 2>&1";
+        return player_process::RunPlayerCommand(command, out, {});
+    };
+    std::future<PlayerRun> first = std::async(std::launch::async, [&] { return run("first", 900); });
+    // The first player holds the lock once it has written its process id into the lock file.
+    for (int wait = 0; wait < 400 && (!std::filesystem::exists(lock) || std::filesystem::file_size(lock) == 0); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_GT(std::filesystem::file_size(lock), 0u) << "the first player took no lock";
+    const PlayerRun second = run("second", 60);
+    const PlayerRun firstRun = first.get();
+    if (firstRun.log.find("no host graphics") != std::string::npos)
+        GTEST_SKIP() << "EGL surfaceless is unavailable";
+    EXPECT_EQ(second.status, 1) << second.log;
+    EXPECT_NE(second.log.find("Another Mirel player (process "), std::string::npos) << second.log;
+    EXPECT_NE(second.log.find("is running on the data folder"), std::string::npos) << second.log;
+    EXPECT_EQ(second.log.find("Mirel player:"), std::string::npos) << "the second player started\n" << second.log;
+    EXPECT_EQ(firstRun.status, 0) << firstRun.log;
+    const PlayerRun third = run("third", 60);
+    EXPECT_EQ(third.status, 0) << "the lock outlived the first player\n" << third.log;
+}
+
 // Escape on the title's achievements page closes it as its Done does, and the title under it takes
 // no key while the page is up: after that Escape the title shows no question; the next Escape is
 // the title's own and asks before quitting.
@@ -1421,7 +1498,8 @@ TEST_F(PlayFromMenu, HeadlessAPackBoughtInTheShopIsCreditedOnceAndBuysTheSecondW
 
 // The shop's pack shows the store's price under its name, and a purchase that went through says so
 // in a notice with OK; the simulated store's title naming no amount is no warning for a pack with
-// its own amount.
+// its own amount. In German the price is written as German writes it, "1,00 €" for "1.00 €": the
+// price lines differ in the separator's few pixels only.
 TEST_F(PlayFromMenu, HeadlessTheShopShowsThePacksPriceAndSaysThatThePurchaseWentThrough)
 {
     namespace s = shop_purchase;
@@ -1431,13 +1509,19 @@ TEST_F(PlayFromMenu, HeadlessTheShopShowsThePacksPriceAndSaysThatThePurchaseWent
     ASSERT_TRUE(folder.made);
     const std::string shop = "screen 960 540 1\n" + Tap(kEnglishTick, kEnglish) + Tap(kPlayTick, kPlay) +
                              Tap(kShopTick, s::kShop);
+    std::string german = shop;
+    german.replace(german.find(Tap(kEnglishTick, kEnglish)), Tap(kEnglishTick, kEnglish).size(),
+                   Tap(kEnglishTick, achievements_view::kGerman));
     bool skipped = false;
-    const std::vector<FrameImage> frames = RunCaptures(
-        folder.path, {{"shop", shop, kShopTick + 70}, {"bought", shop + Tap(kPackTick, s::kPack), kPackTick + 110}},
-        skipped);
+    const std::vector<FrameImage> frames =
+        RunCaptures(folder.path,
+                    {{"shop", shop, kShopTick + 70},
+                     {"bought", shop + Tap(kPackTick, s::kPack), kPackTick + 110},
+                     {"shop-de", german, kShopTick + 70}},
+                    skipped);
     if (skipped)
         GTEST_SKIP() << "EGL surfaceless is unavailable";
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 3u);
     // Near-white text pixels in a band of the frame.
     const auto textPixels = [](const FrameImage& frame, int left, int top, int right, int bottom) {
         int count = 0;
@@ -1447,6 +1531,13 @@ TEST_F(PlayFromMenu, HeadlessTheShopShowsThePacksPriceAndSaysThatThePurchaseWent
         return count;
     };
     EXPECT_GT(textPixels(frames[0], 400, 228, 560, 252), 20) << "the pack shows no price under its name";
+    EXPECT_GT(textPixels(frames[2], 400, 228, 560, 252), 20) << "the pack shows no price in German";
+    int differing = 0;
+    for (int y = 228; y < 252; ++y)
+        for (int x = 400; x < 560; ++x)
+            differing += std::memcmp(frames[0].At(x, y), frames[2].At(x, y), 3) != 0 ? 1 : 0;
+    EXPECT_GT(differing, 0) << "the German price is written as the English one";
+    EXPECT_LT(differing, 120) << "the German price line says more than its separator";
     EXPECT_EQ(textPixels(frames[0], 240, 315, 720, 345), 0) << "a notice before any purchase";
     EXPECT_GT(textPixels(frames[1], 240, 315, 720, 345), 100) << "the purchase says nothing on screen";
     EXPECT_TRUE(PixelIs(frames[1], Point{400, 372}, kMenuBlue)) << "no OK under the purchase's notice";

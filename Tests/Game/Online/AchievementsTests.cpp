@@ -3,6 +3,7 @@
 #include "Game/Online/GameServices/GameCenterRecords.h"
 #include "Game/Online/GameServices/LudovaneBackends.h"
 #include "Game/Progress/LevelRegistry.h"
+#include "Platform/Services/AppAchievements.h"
 #include "Platform/Services/GameCenterStandIn.h"
 #include "Platform/Services/ServiceAnswers.h"
 #include "Platform/Services/ServiceJournal.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -704,6 +706,25 @@ TEST_F(AchievementChecksTest, TwentyFiveCompletedLevelsReportEveryFrameAndAreSen
         m_Reporter->Update();
     EXPECT_EQ(m_Noting->Take(),
               std::string("achievement ") + Game::Online::AchievementIds::kLevelsCompleted + " 100\n");
+}
+
+// The service holds a description of every achievement the game's checks report, and of no other:
+// each is shown under a title of its own, never its id.
+TEST(AchievementTable, TheServiceDescribesEveryAchievementTheGameReports)
+{
+    namespace Ids = Game::Online::AchievementIds;
+    const std::set<std::string> reported = {Ids::kHighValue,       Ids::kFirstCategoryCount, Ids::kSecondCategoryCount,
+                                            Ids::kLevelsCompleted, Ids::kStatistic1,         Ids::kStatistic2,
+                                            Ids::kStatistic3,      Ids::kStatistic4,         Ids::kStatistic5,
+                                            Ids::kPlayTime};
+    std::set<std::string> described;
+    for (const Mirel::Services::GameKitDescription& description : Mirel::Services::AppAchievementDescriptions())
+        described.insert(description.id);
+    EXPECT_EQ(described, reported);
+    std::set<std::string> bound;
+    for (const Mirel::Services::GameCenterDescription& description : Mirel::Services::AppGameCenterDescriptions())
+        bound.insert(description.id);
+    EXPECT_EQ(bound, reported);
 }
 
 } // namespace achievements_test

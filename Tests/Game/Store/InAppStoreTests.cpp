@@ -2,6 +2,7 @@
 // owned-product marks in preferences.
 #include "Tests/Game/Store/StoreTestFixture.h"
 
+#include "Game/Store/PurchaseControls.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 
 namespace
@@ -101,6 +102,37 @@ TEST_F(StoreFrontTest, PriceTextsParseWithTheirCurrency)
     info->ParsePriceText();
     EXPECT_DOUBLE_EQ(info->Price, 0.99);
     EXPECT_EQ(Utf8(info->CurrencySymbol), "\xE2\x82\xAC");
+}
+
+// The shop writes the store's price as the game's language does: German with a decimal comma,
+// points between thousands and the currency behind; English, and a text without a number, as the
+// store gave it.
+TEST_F(StoreFrontTest, APriceIsWrittenForTheGamesLanguage)
+{
+    const struct
+    {
+        const char* text;
+        const char* language;
+        const char* shown;
+    } cases[] = {
+        {"1.00 \xE2\x82\xAC", "de", "1,00 \xE2\x82\xAC"},
+        {"1.00 \xE2\x82\xAC", "de-AT", "1,00 \xE2\x82\xAC"},
+        {"1,00 \xE2\x82\xAC", "de", "1,00 \xE2\x82\xAC"},
+        {"1.234,5 \xE2\x82\xAC", "de", "1.234,50 \xE2\x82\xAC"},
+        {"1,234,567.89 \xE2\x82\xAC", "de", "1.234.567,89 \xE2\x82\xAC"},
+        {"$0.99", "de", "0,99 $"},
+        {"1.00 \xE2\x82\xAC", "en", "1.00 \xE2\x82\xAC"},
+        {"1.00 \xE2\x82\xAC", nullptr, "1.00 \xE2\x82\xAC"},
+        {"kostenlos", "de", "kostenlos"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " " + (c.language ? c.language : "-"));
+        const Ref<System::String> shown = Game::Store::ShopItemPriceText::FormatForLanguage(
+            Text(c.text), c.language == nullptr ? nullptr : Text(c.language));
+        EXPECT_EQ(Utf8(shown), c.shown);
+        EXPECT_EQ(TakeLog().find(PriceTextParser::kNoDigitsWarning), std::string::npos);
+    }
 }
 
 // Without a store nothing is made to answer; calls before Ready refuse without logging.

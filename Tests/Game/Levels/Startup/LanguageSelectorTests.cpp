@@ -256,6 +256,29 @@ TEST_F(LanguageSelectorTest, LanguageSelectorLogsWhatItTriesAndRefuses)
     EXPECT_EQ(Utf8(loader->get_CurrentLanguage()), "en");
 }
 
+// Every scene start runs a selector again: the saved language's line comes only when the language
+// it takes is not the one shown already, the first start of the session and a change.
+TEST_F(LanguageSelectorTest, LanguageSelectorLogsTheSavedLanguageOnlyWhenItChanges)
+{
+    Ref<LanguageTableLoader> loader = Loader({{"en", "Hi\tHello\r\n"}, {"de", "Hi\tHallo\r\n"}});
+    const struct
+    {
+        const char* saved;
+        bool logged;
+    } starts[] = {{"de", true}, {"de", false}, {"de-AT", false}, {"en", true}, {"en", false}};
+    for (const auto& start : starts)
+    {
+        ME::PlayerPrefs::SetString(Text(LanguageSelector::kSavedLanguageKey), Text(start.saved));
+        Ref<LanguageSelector> selector = Selector(loader, false);
+        selector->useSavedLanguage = true;
+        Start(selector);
+        const std::string log = TakeLog();
+        const std::string language = std::string(start.saved).substr(0, 2);
+        EXPECT_EQ(CountOf(log, LanguageSelector::kSavedLanguageLine), start.logged ? 1u : 0u) << start.saved << log;
+        EXPECT_EQ(Utf8(loader->get_CurrentLanguage()), language);
+    }
+}
+
 // None of the languages asked for is held: the first table is taken, never none; without any
 // table nothing is chosen and the texts show their keys.
 TEST_F(LanguageSelectorTest, LanguageSelectorFallsBackToTheFirstTableAndWithoutTablesShowsKeys)
