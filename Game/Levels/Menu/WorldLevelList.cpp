@@ -174,7 +174,10 @@ void GoalReachedMark::OnDependenciesChanged()
         SetVisible(Tarnwell::OptionalBool::Of(scoreEvaluator->get_AllVehiclesInZone()));
         break;
     case kStarGoal:
-        SetVisible(Tarnwell::OptionalBool::Of(!scoreEvaluator->starCounter.IsNull() &&
+        // Stars count only in a won run, as the result's star figure shows: a star touched in a
+        // failed run leaves this mark off, so the two never disagree.
+        SetVisible(Tarnwell::OptionalBool::Of(scoreEvaluator->get_Result() == RunResult::Won &&
+                                              !scoreEvaluator->starCounter.IsNull() &&
                                               scoreEvaluator->starCounter->get_Count() >= definition->starCount));
         break;
     default:

@@ -91,7 +91,8 @@ void ExpectFailedResultMarksTheFlip(const PlayerRun& run, bool german)
     EXPECT_TRUE(IsGreen(frame.At(284, 224))) << "crossing";
     EXPECT_TRUE(IsGreen(frame.At(524, 224))) << "score";
     EXPECT_TRUE(IsRed(frame.At(284, 256))) << "the missed flip";
-    EXPECT_TRUE(IsGreen(frame.At(524, 256))) << "the star row, its star touched";
+    // A star counts only in a won run, as the star figure's 0 says: its row is there, unmarked.
+    EXPECT_FALSE(IsGreen(frame.At(524, 256)) || IsRed(frame.At(524, 256))) << "the star row, its star not earned";
     // The line under the title in its light red.
     int lineText = 0;
     for (int y = 100; y < 120; ++y)

@@ -921,6 +921,26 @@ TEST_F(LevelListGoalMarkTest, MarksLightByGoalKindAndAnUnknownKindIsLeftAsItIs)
     EXPECT_TRUE(unknown->get_IsShown());
 }
 
+// A run that touched the star but missed a goal earns no star, so the star's mark stays off as the
+// result's star figure reads 0, while the missed goal's mark shows.
+TEST_F(LevelListGoalMarkTest, AStarTouchedInAFailedRunLeavesTheStarsMarkOff)
+{
+    m_Level->get_Definition()->starCount = 1;
+    m_Level->get_Definition()->stuntGoalA = 1;
+    Ref<Game::GoalReachedMark> stars = Mark(4);
+    Ref<Game::GoalReachedMark> backFlipsMissed = Mark(2, true);
+    Frames(2);
+    BuildBridgeCosting(1000);
+    StartRun();
+    m_Evaluator->starCounter->Add();
+    Arrive(m_Goal);
+    Frames(kFramesPastDelay);
+    Frames(2);
+    ASSERT_EQ(m_Evaluator->get_Result(), RunResult::Failed) << TakeLog();
+    EXPECT_FALSE(stars->get_IsShown());
+    EXPECT_TRUE(backFlipsMissed->get_IsShown());
+}
+
 // The building screen's budget displays over the evaluator, beside a level context that holds the
 // played level (budget 1000); the bridge is priced at what the test spends.
 class BuildingDisplayBindingsTest : public ScoreEvaluatorTest
