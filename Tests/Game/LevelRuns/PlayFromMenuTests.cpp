@@ -1688,10 +1688,10 @@ TEST_F(PlayFromMenu, HeadlessAWorldBoughtWithTooFewCoinsSaysSoAndOffersTheShop)
 TEST_F(PlayFromMenu, HeadlessEveryLevelCardShowsEveryGoalInBothLanguages)
 {
     namespace s = shop_purchase;
-    constexpr Point kGerman{610, 310};
-    constexpr Point kWorldTwoOpen{630, 360};
-    constexpr Point kPurchaseDone{480, 395}; // the shop's notice that the coins are delivered
-    constexpr int kWorldOneFrame = 190, kWorldTwoFrame = 420;
+    static constexpr Point kGerman{610, 310};
+    static constexpr Point kWorldTwoOpen{630, 360};
+    static constexpr Point kPurchaseDone{480, 395}; // the shop's notice that the coins are delivered
+    static constexpr int kWorldOneFrame = 190, kWorldTwoFrame = 420;
     struct Page
     {
         const char* name;
