@@ -51,22 +51,6 @@ void ForEachListedAt(const List& list, Visit&& visit)
     }
 }
 
-// The link pass's first read of each link goes on to its ends array, an object of its own that the
-// walk does not ask for: this asks for the array (its length and both entries, on one line or
-// across two) of the link two places on. Inlined where it is called: the compiler takes a function
-// of loads and prefetches alone for one without effect and drops the call.
-[[gnu::always_inline]] inline void AskForLinkEndsAhead(BuildingController::LinkList& links, int32_t index)
-{
-    if (index < kPartPrefetchDistance / 2)
-        return;
-    if (const BridgeLink* near = links.begin()[index - kPartPrefetchDistance / 2].Get())
-        if (const BridgeLink::JointArray* ends = near->ends.Get())
-        {
-            __builtin_prefetch(ends);
-            __builtin_prefetch(ends->Data() + 1);
-        }
-}
-
 template <class List, class Visit>
 void ForEachListed(const List& list, Visit&& visit)
 {
@@ -203,7 +187,6 @@ void BuildingController::StepBridge()
     };
     ForEachListedAt(links, [this, &measured, &finish, &finishMeasured, &recheckTable](BridgeLink* link,
                                                                                     int32_t index) {
-        AskForLinkEndsAhead(*links, index);
         BridgeStepTable::LinkSlot* slot = nullptr;
         if (link->controller.Get() != this || !link->MeasureIntact(*this, index, &slot))
         {

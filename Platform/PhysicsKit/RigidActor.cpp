@@ -446,13 +446,7 @@ Vec3 RigidBody::getMassSpaceInertiaTensor() const
 
 Vec3 RigidBody::getLinearVelocity() const
 {
-    const btRigidBody& body = *m_Core->body;
-    // A step that reads its bodies' velocities before it adds their forces finds the two lines the
-    // force's accumulation works on (the linear factor it multiplies by, the total it adds to)
-    // waiting by then; nothing earlier in such a step touches them.
-    __builtin_prefetch(&body.getLinearFactor(), 1);
-    __builtin_prefetch(&body.getTotalForce(), 1);
-    return FromBullet(body.getLinearVelocity());
+    return FromBullet(m_Core->body->getLinearVelocity());
 }
 
 void RigidBody::setLinearVelocity(const Vec3& velocity, bool autowake)
