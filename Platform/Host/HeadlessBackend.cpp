@@ -94,7 +94,7 @@ public:
         // something reads the pixels.
         if (!m_ReadBack)
         {
-            glFlush();
+            SubmitFrame();
             return glGetError() == GL_NO_ERROR;
         }
         readBack.resize(static_cast<size_t>(width) * height * 4);
@@ -132,6 +132,35 @@ public:
     bool RefreshesAtOnce() const override { return !m_RealTime; }
 
 private:
+    // Without a swap chain nothing holds the game back from the driver: a software rasterizer
+    // queues every flushed frame, and a game that runs ahead of it by dozens of frames keeps each
+    // one's command and binning memory until it is drawn (and the allocator keeps it after). As a
+    // swap chain does, a frame waits until the one kMaxQueuedFrames before it has been drawn.
+    static constexpr size_t kMaxQueuedFrames = 3;
+    void SubmitFrame()
+    {
+        EGLContext context = eglGetCurrentContext();
+        if (context != m_FenceContext)
+        {
+            // The fences belong to a context that is no longer current, and may be gone.
+            m_FenceCount = 0;
+            m_FenceContext = context;
+        }
+        GLsync fence = context != EGL_NO_CONTEXT ? glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0) : nullptr;
+        glFlush();
+        if (fence == nullptr)
+            return;
+        if (m_FenceCount == kMaxQueuedFrames)
+        {
+            glClientWaitSync(m_Fences[0], 0, GL_TIMEOUT_IGNORED);
+            glDeleteSync(m_Fences[0]);
+            for (size_t i = 1; i < m_FenceCount; ++i)
+                m_Fences[i - 1] = m_Fences[i];
+            --m_FenceCount;
+        }
+        m_Fences[m_FenceCount++] = fence;
+    }
+
     EGLDisplay m_Display;
     EGLConfig m_Config;
     const HostScript* m_Script;
@@ -139,6 +168,9 @@ private:
     bool m_ReadBack;
     std::chrono::steady_clock::time_point m_Start;
     size_t m_Next = 0;
+    EGLContext m_FenceContext = EGL_NO_CONTEXT;
+    GLsync m_Fences[kMaxQueuedFrames] = {};
+    size_t m_FenceCount = 0;
 };
 
 } // namespace
