@@ -80,6 +80,8 @@ protected:
 // fast.
 TEST_F(ResultMemoryRun, TheResultScreenOfAWonLevelAddsLittleToThePlayersMemory)
 {
+    if (MIREL_PLAYER_SANITIZED)
+        GTEST_SKIP() << "a sanitized player's memory is mostly the sanitizer's";
     player_process::RunFolder run("ResultMemoryRun");
     ASSERT_TRUE(run.made);
     const MeasuredRun driving = RunMeasured(run.path, "driving", kDrivingFrames);
