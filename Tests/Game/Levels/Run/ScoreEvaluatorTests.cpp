@@ -884,6 +884,18 @@ protected:
         return mark;
     }
 
+    // Within the budget, the star touched and every vehicle in the goal; the level's goals decide
+    // whether it is won.
+    void DriveARunThatTouchesTheStar()
+    {
+        BuildBridgeCosting(1000);
+        StartRun();
+        m_Evaluator->starCounter->Add();
+        Arrive(m_Goal);
+        Frames(kFramesPastDelay);
+        Frames(2);
+    }
+
     Ref<ME::GameObject> m_Marks;
 };
 
@@ -909,12 +921,7 @@ TEST_F(LevelListGoalMarkTest, MarksLightByGoalKindAndAnUnknownKindIsLeftAsItIs)
     EXPECT_FALSE(stars->get_IsShown());
     EXPECT_TRUE(unknown->get_IsShown());
 
-    BuildBridgeCosting(1000);
-    StartRun();
-    m_Evaluator->starCounter->Add();
-    Arrive(m_Goal);
-    Frames(kFramesPastDelay);
-    Frames(2);
+    DriveARunThatTouchesTheStar();
     EXPECT_TRUE(finish->get_IsShown()) << TakeLog();
     EXPECT_FALSE(finishMissed->get_IsShown());
     EXPECT_TRUE(stars->get_IsShown());
@@ -930,12 +937,7 @@ TEST_F(LevelListGoalMarkTest, AStarTouchedInAFailedRunLeavesTheStarsMarkOff)
     Ref<Game::GoalReachedMark> stars = Mark(4);
     Ref<Game::GoalReachedMark> backFlipsMissed = Mark(2, true);
     Frames(2);
-    BuildBridgeCosting(1000);
-    StartRun();
-    m_Evaluator->starCounter->Add();
-    Arrive(m_Goal);
-    Frames(kFramesPastDelay);
-    Frames(2);
+    DriveARunThatTouchesTheStar();
     ASSERT_EQ(m_Evaluator->get_Result(), RunResult::Failed) << TakeLog();
     EXPECT_FALSE(stars->get_IsShown());
     EXPECT_TRUE(backFlipsMissed->get_IsShown());
