@@ -269,11 +269,14 @@ struct LookEndRound
     std::atomic<int> pairStarted{0};
     std::atomic<int> pairDone{0};
     std::atomic<bool> overlapped{false};
+    // With one worker there is no other for the wake to reach: the pair only has to run.
+    std::atomic<bool> awaitsOverlap{true};
 
-    void Reset(bool longer)
+    void Reset(bool longer, bool overlapExpected)
     {
         phase = 0;
         longLook = longer;
+        awaitsOverlap = overlapExpected;
         scheduled = false;
         pair.Clear();
         pairStarted = 0;
@@ -296,7 +299,7 @@ bool WaitUntil(Condition condition, double seconds)
 
 void LookEndPairJob(void*, uint32_t)
 {
-    if (s_LookEnd.pairStarted.fetch_add(1) == 0)
+    if (s_LookEnd.pairStarted.fetch_add(1) == 0 && s_LookEnd.awaitsOverlap.load())
         s_LookEnd.overlapped = WaitUntil([] { return s_LookEnd.pairStarted.load() == 2; }, kOverlapWaitSeconds);
     s_LookEnd.pairDone.fetch_add(1);
 }
@@ -339,10 +342,16 @@ struct LookEndHookScope
 
 // Jobs scheduled while a worker counts as looking wake nobody; a worker that then stops looking,
 // at the end of its look or of a slice of the longer look while a thread waits, takes them as one
-// woken for them: its first job wakes the next worker, and they run side by side.
-TEST_F(JobSystemTest, AWorkerThatStopsLookingPassesTheWakeOnForWorkMadeReadyMeanwhile)
+// woken for them: its first job wakes the next worker, and they run side by side. At every pool
+// size, from a lone worker (the pair runs, with nobody to wake) to more workers than cores here.
+class JobLookEndTest : public JobSystemTest, public testing::WithParamInterface<uint32_t>
 {
-    Create(3);
+};
+
+TEST_P(JobLookEndTest, AWorkerThatStopsLookingPassesTheWakeOnForWorkMadeReadyMeanwhile)
+{
+    const uint32_t workers = GetParam();
+    Create(workers);
     LookEndHookScope hook;
     for (const bool longLook : {false, true})
     {
@@ -352,7 +361,7 @@ TEST_F(JobSystemTest, AWorkerThatStopsLookingPassesTheWakeOnForWorkMadeReadyMean
         {
             // Every worker asleep, so that only a wake brings a second one.
             Thread::Sleep(0.02);
-            s_LookEnd.Reset(longLook);
+            s_LookEnd.Reset(longLook, workers > 1);
             JobGroupHandle start;
             std::atomic<int> ran{0};
             if (longLook)
@@ -378,12 +387,18 @@ TEST_F(JobSystemTest, AWorkerThatStopsLookingPassesTheWakeOnForWorkMadeReadyMean
                 WaitUntil([] { return s_LookEnd.scheduled.load(); }, 10.0);
                 SyncJobGroup(s_LookEnd.pair);
                 EXPECT_TRUE(PairDone());
-                EXPECT_TRUE(s_LookEnd.overlapped.load()) << "the second job waited for the first one's worker";
+                if (workers > 1)
+                {
+                    EXPECT_TRUE(s_LookEnd.overlapped.load()) << "the second job waited for the first one's worker";
+                }
             }
         }
         EXPECT_TRUE(ranRound) << "no worker's look ended while the round was armed";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, JobLookEndTest, testing::Values(1u, 2u, 8u, 14u),
+                         [](const testing::TestParamInfo<uint32_t>& info) { return std::to_string(info.param); });
 
 TEST_F(JobSystemTest, CombineRunsOnceAfterTheJobsOnAJobsThread)
 {
