@@ -713,14 +713,18 @@ bool Peer::AdmitWhileBackingOff(uint32_t key, size_t connecting, uint64_t now, b
         ungreeted += (!connection.outgoing && !connection.accepted && KeyOf(address) == key) ? 1 : 0;
     if (ungreeted < kUngreetedWhileBackingOff)
         return true;
-    // The new connect takes the place of a silent one, so that a fair client behind the address
-    // gets in while the silent source can never hold more.
+    // The new connect takes the place of silent ones, so that a fair client behind the address
+    // gets in while the silent source can never hold more; those it made before its back-off
+    // began give way too.
     const uint64_t waited = std::min(kSilentGiveWayMs, m_HelloDeadlineMs / 2);
-    const SystemAddress* longest = ungreeted == kUngreetedWhileBackingOff ? LongestSilent(&key, waited, now) : nullptr;
-    if (longest == nullptr)
-        return false;
-    ResetSilent(*longest, now);
-    freedSlot = true;
+    for (; ungreeted >= kUngreetedWhileBackingOff; --ungreeted)
+    {
+        const SystemAddress* longest = LongestSilent(&key, waited, now);
+        if (longest == nullptr)
+            return false;
+        ResetSilent(*longest, now);
+        freedSlot = true;
+    }
     return true;
 }
 

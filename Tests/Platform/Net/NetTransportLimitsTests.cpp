@@ -811,3 +811,30 @@ TEST(NetPeerSharedAddress, AFairClientKeepsGettingInWhileItsAddressRemakesSilent
     EXPECT_TRUE(arena.Run(250, [&] { return in > before; }, keepTrying));
 }
 } // namespace
+
+namespace
+{
+// Silent connections an address made before its first reset stay past the few it may keep while
+// backed off: a fair client behind the address still gets in at once, the longest silent of them
+// giving way to it, rather than waiting until all of them have reached their deadlines.
+TEST(NetPeerSharedAddress, AFairClientGetsInPastSilentConnectionsMadeBeforeTheBackOff)
+{
+    constexpr uint32_t kDeadlineMs = 1500;
+    for (const size_t later : {size_t{2}, size_t{3}})
+    {
+        SCOPED_TRACE(later);
+        Arena arena;
+        ASSERT_TRUE(arena.ok);
+        arena.server.SetHelloDeadline(kDeadlineMs);
+        arena.AddBare(kSilentKey);
+        arena.Run(kDeadlineMs / 2, [] { return false; });
+        for (size_t i = 0; i < later; ++i)
+            arena.AddBare(kSilentKey);
+        ASSERT_TRUE(arena.Run(kDeadlineMs, [&] { return arena.hosts.front()->disconnected; }));
+        ASSERT_TRUE(std::all_of(arena.hosts.begin() + 1, arena.hosts.end(), [](const auto& host) { return host->connected; }));
+
+        arena.AddHonest(kSilentKey);
+        EXPECT_TRUE(arena.Run(500, [&] { return arena.HonestAreIn(); }));
+    }
+}
+} // namespace
