@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t i = 0; i < records->GetLength(); ++i)
     {
         const std::string name = (*records)[i]->path->ToUTF8();
-        fuzz::Require(name.find('\n') == std::string::npos && name.find('\t') == std::string::npos);
+        fuzz::Require(name.find('\0') == std::string::npos);
         fuzz::Require((*records)[i]->modificationTime.get_Ticks() <= System::DateTime::kMaxTicks);
     }
 

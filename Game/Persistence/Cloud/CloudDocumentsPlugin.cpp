@@ -18,24 +18,26 @@ Ref<System::String> Text(std::string_view text)
     return Ref<System::String>(System::String::New(text.data(), text.size()));
 }
 
-std::vector<std::string_view> Lines(std::string_view text)
+// The records, NUL-separated: a name may hold a line break, never a NUL.
+std::vector<std::string_view> Records(std::string_view text)
 {
-    std::vector<std::string_view> lines;
+    std::vector<std::string_view> records;
     while (!text.empty())
     {
-        const size_t end = text.find('\n');
-        lines.push_back(text.substr(0, end));
+        const size_t end = text.find('\0');
+        records.push_back(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
-    return lines;
+    return records;
 }
 
-// "name", tab, "0" or "1", tab, the ticks; null when the line does not read.
+// "name", tab, "0" or "1", tab, the ticks; null when the record does not read. The fields are
+// found from its end, as the name may hold a tab.
 Ref<CloudDocumentRecord> RecordOf(std::string_view line)
 {
-    const size_t first = line.find('\t');
-    const size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
-    if (second == std::string_view::npos || second != first + 2)
+    const size_t second = line.rfind('\t');
+    const size_t first = second == std::string_view::npos || second < 2 ? std::string_view::npos : second - 2;
+    if (first == std::string_view::npos || line[first] != '\t')
         return nullptr;
     const char flag = line[first + 1];
     const std::string_view digits = line.substr(second + 1);
@@ -56,7 +58,7 @@ Ref<CloudDocumentRecordArray> CloudDocumentsPlugin::ReadRecords(Ref<System::Stri
 {
     SR::TracedVector<Ref<CloudDocumentRecord>> records;
     const std::string value = text.IsNull() ? std::string() : text->ToUTF8();
-    for (std::string_view line : Lines(value))
+    for (std::string_view line : Records(value))
         if (Ref<CloudDocumentRecord> record = RecordOf(line); !record.IsNull())
             records.push_back(record);
     Ref<CloudDocumentRecordArray> array = CloudDocumentRecordArray::New(int32_t(records.size()));

@@ -42,9 +42,9 @@ class CloudDocumentsPlugin final : public System::Object
     static void remove_DocumentsChanged(Ref<DocumentsChangedHandler> handler) { DocumentsChanged -= handler.Get(); }
     // Raises DocumentsChanged once for every waiting notification, oldest first.
     static void RaiseWaitingChanges();
-    // The records of one notification as the plugin's stand-in hands it over: a record a line,
-    // the flat name, a tab, "0" or "1" (downloaded), a tab and the modification time's ticks (UTC,
-    // 0 to the largest date); a line that does not read so is skipped.
+    // The records of one notification as the plugin's stand-in hands it over, NUL-separated: the
+    // flat name, a tab, "0" or "1" (downloaded), a tab and the modification time's ticks (UTC, 0 to
+    // the largest date); a record that does not read so is skipped.
     static Ref<CloudDocumentRecordArray> ReadRecords(Ref<System::String> text);
 
     static bool SyncKeyValues() { return s_SyncKeyValues() != 0; }

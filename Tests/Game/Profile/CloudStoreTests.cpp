@@ -158,12 +158,13 @@ TEST_F(CloudStoreTest, TheDocumentStoreTakesItsContainerFromALocalPathOrAFileUri
     TakeLog();
 }
 
-// A notification's record lines: name, downloaded flag and ticks; a line that does not read so
+// A notification's records: name, downloaded flag and ticks; a record that does not read so
 // (another flag, a time outside the calendar, a missing field) is skipped, the rest kept in order.
 TEST_F(CloudStoreTest, TheNotificationRecordsSkipTheLinesThatDoNotRead)
 {
     Ref<Game::Persistence::CloudDocumentRecordArray> records = Game::Persistence::CloudDocumentsPlugin::ReadRecords(
-        Text("a$b.dat\t0\t5\nx\t2\t1\ny\t1\t-1\nz\t1\t99999999999999999999\nw\t1\nv\t1\t7x\nc.dat\t1\t0"));
+        Text(std::string("a$b.dat\t0\t5\0x\t2\t1\0y\t1\t-1\0z\t1\t99999999999999999999\0w\t1\0v\t1\t7x\0c.dat\t1\t0",
+                         70)));
     ASSERT_EQ(records->GetLength(), 2);
     EXPECT_EQ((*records)[0]->path->ToUTF8(), "a$b.dat");
     EXPECT_FALSE((*records)[0]->downloaded);
@@ -325,6 +326,23 @@ TEST_F(CloudStoreTest, TheDocumentStoreRaisesTheChangesOfEachNotificationOnceIts
     Frames(2);
     ASSERT_EQ(m_Raised.size(), 3u);
     EXPECT_EQ(Names(m_Raised[2]), std::vector<std::string>{"Bridges/c.dat:1"});
+    TakeLog();
+}
+
+// A document's name may hold a line break or a tab, as a listed one may: its change is raised
+// under its own name, never as a change of the document its name's last line spells.
+TEST_F(CloudStoreTest, ANotifiedNameWithALineBreakOrTabIsRaisedWhole)
+{
+    Connect();
+    Ref<ICloudDocumentStore> documents = MakeDocumentStore();
+    Collect(documents);
+    const int64_t ticks = System::DateTime(2026, 5, 4, 3, 2, 1).get_Ticks();
+    Services::CloudDocumentsNotify(
+        {{"Bridges$x\nBridges$b.dat", true, ticks}, {"Bridges$t\t1\t5.dat", true, ticks}, {"Bridges$c.dat", true, ticks}});
+    Frames(3);
+    ASSERT_EQ(m_Raised.size(), 1u);
+    EXPECT_EQ(Names(m_Raised[0]),
+              (std::vector<std::string>{"Bridges/x\nBridges/b.dat:1", "Bridges/t\t1\t5.dat:1", "Bridges/c.dat:1"}));
     TakeLog();
 }
 } // namespace

@@ -584,18 +584,17 @@ ManagedString* CloudDocuments_ListFiles()
     return ScriptingStringFromText(JoinNames(Services::CloudDocumentList()));
 }
 
-// The oldest waiting notification, a record a line ("name", tab, 0 or 1 for downloaded, tab, the
-// modification time's ticks); null when none waits.
+// The oldest waiting notification, its records NUL-separated as the listing's names are ("name",
+// tab, 0 or 1 for downloaded, tab, the modification time's ticks); null when none waits.
 ManagedString* CloudDocuments_TakeChanges()
 {
     const std::optional<std::vector<Services::CloudDocumentRecord>> records = Services::CloudDocumentsTakeNotification();
     if (!records.has_value())
         return nullptr;
-    std::string text;
+    std::vector<std::string> lines;
     for (const Services::CloudDocumentRecord& record : *records)
-        text += (text.empty() ? "" : "\n") + record.name + "\t" + (record.downloaded ? "1" : "0") + "\t" +
-                std::to_string(record.modifiedTicks);
-    return ScriptingStringFromText(text);
+        lines.push_back(record.name + "\t" + (record.downloaded ? "1" : "0") + "\t" + std::to_string(record.modifiedTicks));
+    return ScriptingStringFromText(JoinNames(lines));
 }
 
 void RegisterServiceBindings()
