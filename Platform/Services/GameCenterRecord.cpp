@@ -107,7 +107,12 @@ bool WriteAll(int fd, const std::string& bytes)
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)
+        {
+            // A write that took nothing sets no error of its own; it is a failure all the same.
+            if (wrote == 0)
+                errno = EIO;
             return false;
+        }
         done += size_t(wrote);
     }
     return true;
